@@ -1,0 +1,21 @@
+// The ten sprite slots and the loaders of the sprite, background and font files.
+#pragma once
+#include <cstdint>
+
+constexpr int SPRITE_SLOTS = 10;
+constexpr int SPRITE_PIXEL_BYTES = 240;
+
+struct SpriteSlot {
+  uint8_t pixels[SPRITE_PIXEL_BYTES];
+  int16_t width;
+  int16_t height;
+};
+
+// Slots 1 to 10 at SpriteTable[1] .. SpriteTable[10]; SpriteTable[0] is unused.
+extern SpriteSlot SpriteTable[SPRITE_SLOTS + 1];
+extern uint8_t FontBuffer[1024];
+
+void LoadSprite(int16_t slot, const char* fileName, int16_t width, int16_t height);
+void LoadAllSprites();
+void LoadBackground(const char* fileName);
+void LoadFont(const char* fileName);

@@ -1,0 +1,56 @@
+// The game's program-wide variables: the settings, the game state, the pad ring, the block
+// field and its colour chain, with their start values in one place.
+#pragma once
+#include <cstdint>
+
+struct GameSettingsRecord {
+  float brightness = 1.0f;
+  int16_t lives = 5;
+  int16_t padSpeed = 5;
+  int16_t blockRandomness = 8;
+  int16_t wallRandomness = 5;
+  int16_t padRoundness = 5;
+};
+
+struct GameStateRecord {
+  float ballX = 0, ballY = 0;
+  float ballDX = 0, ballDY = 0;
+  int16_t padDelta = 0;
+  int16_t padHitCountdown = 0;
+  int16_t padRadius = 20;
+  int16_t padArcLength = 40;
+  float padArcScale = 2.25f;
+  int16_t levelNumber = 0;
+  int16_t levelCount = 0;
+  int16_t paletteDimmed = 0;
+  const char* startMarker = "Start";  // "Start" or "Continue"
+  int16_t chainLength = 0;
+};
+
+struct PadSegment {
+  int16_t trackPos = 0;
+  int16_t screenX = 0;
+  int16_t screenY = 0;
+  int16_t normalAngle = 0;
+};
+
+constexpr int PAD_SEGMENTS = 10;
+constexpr int FIELD_ROWS = 17;
+constexpr int FIELD_COLUMNS = 14;
+
+struct ChainEntry {
+  int16_t row;
+  int16_t column;
+};
+
+extern GameSettingsRecord GameSettings;
+extern GameStateRecord GameState;
+// Segments 1 to 10 at PadRing[1] .. PadRing[10]; PadRing[0] is unused.
+extern PadSegment PadRing[PAD_SEGMENTS + 1];
+// Rows 1 to 17, columns 1 to 14; row 0 and column 0 are unused.
+extern int16_t BlockField[FIELD_ROWS + 1][FIELD_COLUMNS + 1];
+// Entries 1 to chainLength; entry 0 is unused.
+extern ChainEntry ColourChain[FIELD_ROWS * FIELD_COLUMNS + 1];
+
+// Every variable above back to its start value (program start, tests).
+void ResetGameVariables();

@@ -1,0 +1,22 @@
+// How the machine consults whoever runs it: a window in real time or a script in virtual
+// time. The machine calls the host only at a keyboard poll and at the start of a retrace.
+#pragma once
+
+class HostLink {
+ public:
+  virtual ~HostLink() = default;
+  // At a keyboard poll, once per logical millisecond: the host hands over the key events
+  // that are due (KeyboardPressKey / KeyboardReleaseKey) and may sleep to keep real time.
+  // It may end the run by throwing ProgramExit.
+  virtual void KeyboardPoll() {}
+  // At the start of each vertical retrace; the displayed picture is then
+  // available from the VGA model (RenderDisplayedPicture).
+  virtual void Retrace() {}
+  // Whether a stop report waits for a key before the program ends (a window does;
+  // a headless run has nobody to press one).
+  virtual bool StopReportWaitsForKey() const { return false; }
+};
+
+// The host of this run; a do-nothing host until one is set.
+HostLink& Host();
+void SetHostLink(HostLink* host);

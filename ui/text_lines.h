@@ -1,0 +1,31 @@
+// The message panel's shared table of 20 lines of 40 characters, and the menu widget's
+// table of labels.
+#pragma once
+#include <cstdint>
+
+constexpr int TEXT_LINE_COUNT = 20;
+constexpr int TEXT_LINE_LENGTH = 40;
+constexpr int MENU_ITEM_COUNT = 10;
+constexpr int MENU_ITEM_LENGTH = 80;
+
+struct TextLine {
+  char text[TEXT_LINE_LENGTH];
+  int16_t colour;
+};
+
+struct MenuItem {
+  char text[MENU_ITEM_LENGTH];
+};
+
+// Records 1 to 20 at TextLines[1] .. TextLines[20]; index 0 is unused.
+extern TextLine TextLines[TEXT_LINE_COUNT + 1];
+// Records 1 to 10 at MenuItems[1] .. MenuItems[10]; index 0 is unused.
+extern MenuItem MenuItems[MENU_ITEM_COUNT + 1];
+
+// Stores at most the field's length and fills the rest with blanks.
+void SetTextLine(int record, const char* text);
+void SetMenuItem(int record, const char* text);
+
+void MessagePanel(int16_t lineCount);
+int16_t MenuWidget(int16_t itemCount, int16_t highlightColour, int16_t normalColour,
+                   const char* layout, int16_t itemSpacing);

@@ -1,0 +1,20 @@
+// The displayed picture: what the VGA sends to the monitor at a retrace, as colour indices
+// with the DAC beside them (or, in text mode, the text screen rendered the same way).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct Picture {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  std::vector<uint8_t> pixels;  // width * height colour indices, row-major
+  uint8_t dac[256][3] = {};     // 6-bit red, green, blue
+};
+
+// The picture shown at the last retrace: screen width x screen height pixels from the start
+// address and panning latched then, with the DAC as it is now.
+void RenderDisplayedPicture(Picture& picture);
+
+// An 8-bit indexed PNG of the picture, each 6-bit component c written as (c * 255 + 31) / 63.
+// Returns false (with errno-style text in error) when the file cannot be written.
+bool WritePicturePng(const Picture& picture, const char* path, const char** error);
