@@ -14,3 +14,8 @@ inline int64_t LogicalMs() { return LogicalNow() / PICOSECONDS_PER_MS; }
 void AdvanceLogicalClockTo(int64_t picoseconds);
 // Back to 0, for a new run (tests).
 void ResetLogicalClock();
+
+// Told of every move of the clock, with the time before and after it (the VGA model uses
+// it to begin each retrace that the move passes).
+using ClockListener = void (*)(int64_t from, int64_t to);
+void SetClockListener(ClockListener listener);

@@ -16,6 +16,9 @@ struct HostOptions {
 // prints the refusal naming it and sets exitNow with code 2.
 HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode);
 
-// Each host runs the whole program and returns its exit code.
-int RunHeadlessHost(const HostOptions& options);
-int RunWindowHost(const HostOptions& options);
+// The program a host runs: returns its exit code (the game's RunProgram; tests pass their own).
+using HostedProgram = int (*)();
+
+// Each host runs the program and returns its exit code.
+int RunHeadlessHost(const HostOptions& options, HostedProgram program);
+int RunWindowHost(const HostOptions& options, HostedProgram program);

@@ -1,0 +1,3 @@
+#include "video/display_modes.h"
+
+VideoStateRecord VideoState{};
