@@ -1,4 +1,8 @@
 // Palette files into the DAC, scaled by a brightness factor.
 #pragma once
 
+// 1 while a level-start or lost-ball message is on screen: the loader then writes the fixed
+// message colours into entries 1 and 3.
+extern int16_t paletteDimmed;
+
 void LoadPalette(const char* fileName, float factor);

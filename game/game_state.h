@@ -22,7 +22,6 @@ struct GameStateRecord {
   float padArcScale = 2.25f;
   int16_t levelNumber = 0;
   int16_t levelCount = 0;
-  int16_t paletteDimmed = 0;
   const char* startMarker = "Start";  // "Start" or "Continue"
   int16_t chainLength = 0;
 };
