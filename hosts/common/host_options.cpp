@@ -1,0 +1,137 @@
+// The command line of brakkel: the options table, --help and --version.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "hosts/common/host_options.h"
+
+namespace {
+
+constexpr const char* VERSION_TEXT = "brakkel 1.2";
+constexpr int USAGE_EXIT_CODE = 2;
+constexpr int MAX_SCALE = 16;
+
+constexpr const char* HELP_TEXT =
+    "Usage: brakkel [options]\n"
+    "\n"
+    "Without options the game runs in a window, reading its files from the current folder.\n"
+    "\n"
+    "Options:\n"
+    "  --data DIR       change to DIR before the game starts (its files are read there)\n"
+    "  --scale N        window size: N times 320 x 240 (default 3)\n"
+    "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
+    "  --headless       no window, virtual time; needs --script\n"
+    "  --script FILE    key events and screenshots to play\n"
+    "  --record FILE    write every key event the game took, as a script\n"
+    "  --trace FILE     write one line of the game's state per frame\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
+    "\n"
+    "Keys:\n"
+    "  Left, Right      turn the pad ring anticlockwise, clockwise\n"
+    "  Esc              the title menu\n"
+    "  F11, F12         darker, brighter\n"
+    "  Up, Down         move through a menu; Enter or Space chooses\n"
+    "  any key          ends a message or a text screen\n"
+    "  Alt+Enter        full screen on and off\n"
+    "  PrintScreen      write a screenshot into the current folder\n";
+
+enum class Value { None, Text, Scale };
+
+struct OptionSpec {
+  const char* name;
+  Value value;
+  const char* valueName;
+};
+
+constexpr OptionSpec Options[] = {
+    {"--data", Value::Text, "DIR"},      {"--scale", Value::Scale, "N"},
+    {"--fullscreen", Value::None, ""},   {"--headless", Value::None, ""},
+    {"--script", Value::Text, "FILE"},   {"--record", Value::Text, "FILE"},
+    {"--trace", Value::Text, "FILE"},    {"--help", Value::None, ""},
+    {"--version", Value::None, ""},
+};
+
+const OptionSpec* FindOption(const char* name) {
+  for (const OptionSpec& option : Options) {
+    if (std::strcmp(option.name, name) == 0) return &option;
+  }
+  return nullptr;
+}
+
+void Refuse(bool& exitNow, int& exitCode, const std::string& why) {
+  std::fprintf(stderr, "brakkel: %s (try --help)\n", why.c_str());
+  exitNow = true;
+  exitCode = USAGE_EXIT_CODE;
+}
+
+bool ParseScale(const char* text, int& scale) {
+  if (*text < '1' || *text > '9') return false;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value > MAX_SCALE) return false;
+  scale = static_cast<int>(value);
+  return true;
+}
+
+void Apply(HostOptions& options, const char* name, const char* value) {
+  const std::string option = name;
+  if (option == "--data") options.dataDir = value;
+  if (option == "--script") options.scriptPath = value;
+  if (option == "--record") options.recordPath = value;
+  if (option == "--trace") options.tracePath = value;
+  if (option == "--fullscreen") options.fullscreen = true;
+  if (option == "--headless") options.headless = true;
+}
+
+}  // namespace
+
+HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode) {
+  HostOptions options;
+  exitNow = false;
+  exitCode = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    const OptionSpec* spec = FindOption(argument);
+    if (spec == nullptr) {
+      Refuse(exitNow, exitCode, std::string("unknown option '") + argument + "'");
+      return options;
+    }
+    if (std::strcmp(argument, "--help") == 0) {
+      std::fputs(HELP_TEXT, stdout);
+      exitNow = true;
+      return options;
+    }
+    if (std::strcmp(argument, "--version") == 0) {
+      std::printf("%s\n", VERSION_TEXT);
+      exitNow = true;
+      return options;
+    }
+    if (spec->value == Value::None) {
+      Apply(options, argument, nullptr);
+      continue;
+    }
+    if (i + 1 >= argc || argv[i + 1][0] == '\0' || FindOption(argv[i + 1]) != nullptr) {
+      Refuse(exitNow, exitCode,
+             std::string("option ") + argument + " needs a value: " + argument + " " +
+                 spec->valueName);
+      return options;
+    }
+    const char* value = argv[++i];
+    if (spec->value == Value::Scale) {
+      if (!ParseScale(value, options.scale)) {
+        Refuse(exitNow, exitCode,
+               std::string("option --scale needs a whole number from 1 to ") +
+                   std::to_string(MAX_SCALE) + ", not '" + value + "'");
+        return options;
+      }
+      continue;
+    }
+    Apply(options, argument, value);
+  }
+  if (options.headless && options.scriptPath.empty()) {
+    Refuse(exitNow, exitCode, "option --headless needs --script FILE");
+  }
+  return options;
+}

@@ -1,0 +1,97 @@
+// File services for the asset loaders on the host's file system: one file open at a time,
+// a missing file created empty, zeros past the end, host errors turned into message texts.
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+struct ErrorText {
+  int error;
+  const char* text;
+};
+
+constexpr ErrorText ErrorTexts[] = {
+    {ENOENT, "Path not found"},      {ENOTDIR, "Path not found"},
+    {EMFILE, "Too many files"},      {ENFILE, "Too many files"},
+    {EACCES, "Permission denied"},   {EPERM, "Permission denied"},
+    {EROFS, "Permission denied"},    {EIO, "Device I/O error"},
+    {ENXIO, "Disk not ready"},       {ENODEV, "Disk not ready"},
+    {ENOMEDIUM, "Disk not ready"},
+};
+constexpr const char* OTHER_FAILURE = "Path/File access error";
+constexpr const char* NO_FILE_OPEN = "No file is open";
+
+int openFile = -1;
+
+const char* TextOf(int error) {
+  for (const ErrorText& entry : ErrorTexts) {
+    if (entry.error == error) return entry.text;
+  }
+  return OTHER_FAILURE;
+}
+
+bool WritingRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Opens an existing file, or creates it empty; -1 with errno set on failure.
+int OpenOrCreate(const char* fileName) {
+  int fd = open(fileName, O_RDWR | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  if (WritingRefused(errno)) return open(fileName, O_RDONLY | O_CLOEXEC);
+  if (errno != ENOENT) return -1;
+  fd = open(fileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Someone else created it meanwhile: open what is there.
+  if (fd < 0 && errno == EEXIST) return OpenOrCreate(fileName);
+  return fd;
+}
+
+}  // namespace
+
+const char* DosOpen(const char* fileName) {
+  if (openFile >= 0) return TextOf(EMFILE);
+  const int fd = OpenOrCreate(fileName);
+  if (fd < 0) return TextOf(errno);
+  // A folder (or a device) in place of the file must not read as an empty file.
+  struct stat status{};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return OTHER_FAILURE;
+  }
+  openFile = fd;
+  return nullptr;
+}
+
+const char* DosSeek(uint32_t offset) {
+  if (openFile < 0) return NO_FILE_OPEN;
+  if (lseek(openFile, static_cast<off_t>(offset), SEEK_SET) < 0) return TextOf(errno);
+  return nullptr;
+}
+
+const char* DosRead(uint8_t* buffer, uint32_t count) {
+  if (openFile < 0) return NO_FILE_OPEN;
+  uint32_t got = 0;
+  while (got < count) {
+    const ssize_t n = read(openFile, buffer + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return TextOf(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<uint32_t>(n);
+  }
+  std::memset(buffer + got, 0, count - got);
+  return nullptr;
+}
+
+const char* DosClose() {
+  if (openFile < 0) return NO_FILE_OPEN;
+  const int fd = openFile;
+  openFile = -1;
+  if (close(fd) != 0 && errno != EINTR) return TextOf(errno);
+  return nullptr;
+}

@@ -1,0 +1,36 @@
+// The stop report for a file failure: the message in text mode and on standard error, a
+// key awaited where a player can press one, then the program ends with exit code 1.
+#include <cstdio>
+
+#include "platform/dos_files.h"
+#include "platform/host_link.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+#include "video/video_bios.h"
+
+namespace {
+constexpr const char* HIT_ANY_KEY = "Hit any key to return to system";
+constexpr int FAILURE_EXIT_CODE = 1;
+
+[[noreturn]] void EndAsFailure() { EndProgramWithCode(FAILURE_EXIT_CODE); }
+}  // namespace
+
+void StopReport(const char* message) {
+  DosClose();  // as DOS closes a program's files when it ends; nothing to report if none
+  BiosSetMode(BIOS_MODE_TEXT_80X25);
+  BiosPrintLine(message);
+  BiosPrintLine(HIT_ANY_KEY);
+  std::fprintf(stderr, "%s\n%s\n", message, HIT_ANY_KEY);
+  std::fflush(stderr);
+  // Closing the window while the report is up must not turn the failure into a success.
+  SetQuitHandler(EndAsFailure);
+  if (Host().StopReportWaitsForKey()) {
+    try {
+      while (TakeKey().empty()) {
+      }
+    } catch (const ProgramExit& exit) {
+      EndProgramWithCode(exit.code != 0 ? exit.code : FAILURE_EXIT_CODE);
+    }
+  }
+  EndAsFailure();
+}
