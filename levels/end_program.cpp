@@ -1,0 +1,11 @@
+// EndProgram: back to text mode through the 16-colour graphics mode, the credit line, exit 0.
+#include "game/screens.h"
+#include "platform/program_end.h"
+#include "video/video_bios.h"
+
+void EndProgram() {
+  BiosSetMode(BIOS_MODE_640X350_16);
+  BiosSetMode(BIOS_MODE_TEXT_80X25);
+  BiosPrintLine("Thanks for playing Brakkel v1.2, By Tolvane.");
+  EndProgramWithCode(0);
+}

@@ -1,0 +1,170 @@
+// The built-in level list: the level count, then each level's name and its 17 x 14 cells,
+// read strictly in order through one read position.
+#include "levels/level_data.h"
+
+#include <array>
+#include <cassert>
+
+#include "game/game_state.h"
+
+namespace {
+
+struct LevelLayout {
+  const char* name;
+  int16_t cells[FIELD_ROWS][FIELD_COLUMNS];
+};
+
+constexpr LevelLayout Levels[] = {
+    {"The Mine Field",
+     {{0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0},
+      {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1},
+      {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+      {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+      {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0},
+      {2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2},
+      {0, 2, 0, 2, 0, 2, 0, 0, 2, 0, 2, 0, 2, 0}}},
+    {"Tsunami",
+     {{0, 4, 4, 0, 4, 4, 0, 0, 1, 1, 0, 1, 1, 0},
+      {4, 0, 0, 4, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1},
+      {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+      {0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+      {0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+      {0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+      {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+      {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+      {0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0},
+      {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0},
+      {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0},
+      {0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0},
+      {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+      {3, 0, 0, 3, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2},
+      {0, 3, 3, 0, 3, 3, 0, 0, 2, 2, 0, 2, 2, 0}}},
+    {"Two Sides To Every Story",
+     {{0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0},
+      {0, 0, 1, 1, 0, 0, 3, 3, 0, 0, 1, 1, 0, 0},
+      {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0},
+      {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
+      {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0},
+      {3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4},
+      {0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+      {2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2},
+      {0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0},
+      {0, 0, 2, 2, 0, 0, 4, 4, 0, 0, 2, 2, 0, 0},
+      {0, 0, 0, 2, 2, 0, 0, 0, 0, 2, 2, 0, 0, 0}}},
+    {"BaseBrakkel",
+     {{0, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0},
+      {4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2},
+      {0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}}},
+    {"The Last Fronteer",
+     {{0, 0, 0, 3, 0, 2, 0, 0, 2, 0, 3, 0, 0, 0},
+      {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+      {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+      {0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0},
+      {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+      {0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0},
+      {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0},
+      {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+      {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+      {0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0},
+      {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0},
+      {0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0},
+      {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+      {0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0},
+      {0, 0, 2, 0, 0, 1, 0, 0, 1, 0, 0, 2, 0, 0},
+      {0, 1, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 1, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
+};
+
+constexpr int16_t LEVEL_COUNT = sizeof(Levels) / sizeof(Levels[0]);
+constexpr int CELLS_PER_LEVEL = FIELD_ROWS * FIELD_COLUMNS;
+constexpr int ITEM_COUNT = 1 + LEVEL_COUNT * (1 + CELLS_PER_LEVEL);
+
+// One item of the list: a text (name not null) or an integer.
+struct LevelItem {
+  const char* name;
+  int16_t value;
+};
+
+// The list as the game reads it, laid out from the layouts above when the program is built.
+constexpr std::array<LevelItem, ITEM_COUNT> BuildLevelData() {
+  std::array<LevelItem, ITEM_COUNT> items{};
+  int next = 0;
+  items[next++] = {nullptr, LEVEL_COUNT};
+  for (const LevelLayout& level : Levels) {
+    items[next++] = {level.name, 0};
+    for (const auto& row : level.cells)
+      for (int16_t cell : row) items[next++] = {nullptr, cell};
+  }
+  return items;
+}
+
+constexpr std::array<LevelItem, ITEM_COUNT> LevelData = BuildLevelData();
+
+// The first level's name: where a rewind puts the read position.
+constexpr int FIRST_LEVEL_ITEM = 1;
+
+int readPosition = 0;
+
+const LevelItem& NextItem() {
+  // The level start ends the program before a level past the count is read.
+  assert(readPosition < ITEM_COUNT);
+  return LevelData[readPosition++];
+}
+
+int16_t NextInteger() {
+  const LevelItem& item = NextItem();
+  assert(item.name == nullptr);
+  return item.value;
+}
+
+}  // namespace
+
+int16_t ReadLevelCount() { return NextInteger(); }
+
+const char* ReadLevelName() {
+  const LevelItem& item = NextItem();
+  assert(item.name != nullptr);
+  return item.name;
+}
+
+void ReadLevelGrid() {
+  for (int row = 1; row <= FIELD_ROWS; ++row)
+    for (int column = 1; column <= FIELD_COLUMNS; ++column)
+      BlockField[row][column] = NextInteger();
+}
+
+void RewindLevelData() { readPosition = FIRST_LEVEL_ITEM; }
+
+void ResetLevelData() { readPosition = 0; }
