@@ -1,0 +1,170 @@
+// The file services in a temporary folder: created-empty missing files, zeros past the end,
+// the read-only fall-back, and the failures that reach the caller as message texts.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/dos_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Message(const char* result) { return result ? result : "(success)"; }
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "brakkel-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override {
+    DosClose();
+    if (!immutableFile.empty()) SetImmutable(immutableFile, false);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  std::string PathOf(const char* name) const { return (folder / name).string(); }
+  void Write(const char* name, const std::string& bytes) const {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+  static bool SetImmutable(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+  }
+  // Makes writing to the file refused, even for root where the file system allows it.
+  bool RefuseWriting(const std::string& path) {
+    chmod(path.c_str(), 0444);
+    if (SetImmutable(path, true)) immutableFile = path;
+    const int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0) return true;
+    close(fd);
+    return false;
+  }
+
+  fs::path folder;
+  std::string immutableFile;
+};
+
+TEST_F(DosFilesTest, MissingFileIsCreatedEmptyAndReadsAsZeros) {
+  const std::string path = PathOf("ball.raw");
+  ASSERT_EQ(DosOpen(path.c_str()), nullptr);
+  std::array<uint8_t, 100> buffer;
+  buffer.fill(0xAA);
+  EXPECT_EQ(DosRead(buffer.data(), buffer.size()), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 100>{}));
+  EXPECT_EQ(DosClose(), nullptr);
+  ASSERT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST_F(DosFilesTest, BareNameIsCreatedInTheCurrentFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  const char* result = DosOpen("introbk.raw");
+  DosClose();
+  fs::current_path(before);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_TRUE(fs::exists(folder / "introbk.raw"));
+}
+
+TEST_F(DosFilesTest, ShortFileReadsZerosPastItsEnd) {
+  Write("pad.raw", "\x01\x02\x03\x04\x05");
+  ASSERT_EQ(DosOpen(PathOf("pad.raw").c_str()), nullptr);
+  std::array<uint8_t, 8> buffer;
+  buffer.fill(0xAA);
+  EXPECT_EQ(DosRead(buffer.data(), buffer.size()), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 0, 0, 0}));
+
+  buffer.fill(0xAA);
+  EXPECT_EQ(DosSeek(3), nullptr);
+  EXPECT_EQ(DosRead(buffer.data(), 4), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 8>{4, 5, 0, 0, 0xAA, 0xAA, 0xAA, 0xAA}))
+      << "only the bytes asked for are written";
+
+  buffer.fill(0xAA);
+  EXPECT_EQ(DosSeek(19200), nullptr);
+  EXPECT_EQ(DosRead(buffer.data(), buffer.size()), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 8>{})) << "a position past the end reads zeros";
+}
+
+TEST_F(DosFilesTest, ReadsContinueFromThePositionAndLongerFilesKeepTheirRest) {
+  Write("fundo.raw", "abcdefghij");
+  ASSERT_EQ(DosOpen(PathOf("fundo.raw").c_str()), nullptr);
+  std::array<uint8_t, 3> buffer{};
+  EXPECT_EQ(DosRead(buffer.data(), 3), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 3>{'a', 'b', 'c'}));
+  EXPECT_EQ(DosRead(buffer.data(), 3), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 3>{'d', 'e', 'f'}));
+  EXPECT_EQ(DosClose(), nullptr);
+  EXPECT_EQ(fs::file_size(PathOf("fundo.raw")), 10u) << "reading writes nothing";
+}
+
+TEST_F(DosFilesTest, ReadOnlyFileIsOpenedForReading) {
+  Write("intro.pal", "RIFF");
+  if (!RefuseWriting(PathOf("intro.pal"))) {
+    GTEST_SKIP() << "this file system lets root write to any file";
+  }
+  ASSERT_EQ(Message(DosOpen(PathOf("intro.pal").c_str())), "(success)");
+  std::array<uint8_t, 6> buffer{};
+  EXPECT_EQ(DosRead(buffer.data(), buffer.size()), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 6>{'R', 'I', 'F', 'F', 0, 0}));
+}
+
+TEST_F(DosFilesTest, FailuresReachTheCallerAsMessageTexts) {
+  Write("plain", "x");
+  fs::create_directory(folder / "pal.pal");
+  struct Case {
+    std::string path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {PathOf("pal.pal"), "Path/File access error"},        // a folder in place of the file
+      {PathOf("plain") + "/ball.raw", "Path not found"},    // cannot be created under a file
+      {PathOf("nowhere") + "/ball.raw", "Path not found"},  // a missing folder
+      {"/dev/null", "Path/File access error"},              // a device is not a file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Message(DosOpen(c.path.c_str())), c.message);
+    EXPECT_EQ(Message(DosClose()), "No file is open") << "a failed open leaves none open";
+  }
+  EXPECT_FALSE(fs::exists(folder / "nowhere"));
+}
+
+TEST_F(DosFilesTest, OneFileIsOpenAtATime) {
+  ASSERT_EQ(DosOpen(PathOf("block1.raw").c_str()), nullptr);
+  EXPECT_EQ(Message(DosOpen(PathOf("block2.raw").c_str())), "Too many files");
+  EXPECT_FALSE(fs::exists(folder / "block2.raw"));
+  EXPECT_EQ(DosClose(), nullptr);
+  EXPECT_EQ(DosOpen(PathOf("block2.raw").c_str()), nullptr);
+}
+
+TEST_F(DosFilesTest, CallsWithoutAnOpenFileAreRefused) {
+  uint8_t byte = 0;
+  EXPECT_EQ(Message(DosSeek(0)), "No file is open");
+  EXPECT_EQ(Message(DosRead(&byte, 1)), "No file is open");
+  EXPECT_EQ(Message(DosClose()), "No file is open");
+}
+
+}  // namespace
