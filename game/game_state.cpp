@@ -1,5 +1,8 @@
 #include "game/game_state.h"
 
+#include "game/controls.h"
+#include "game/next_random.h"
+
 GameSettingsRecord GameSettings;
 GameStateRecord GameState;
 PadSegment PadRing[PAD_SEGMENTS + 1];
@@ -13,4 +16,6 @@ void ResetGameVariables() {
   for (auto& row : BlockField)
     for (int16_t& cell : row) cell = 0;
   for (ChainEntry& entry : ColourChain) entry = ChainEntry{0, 0};
+  randomState = RANDOM_START_STATE;
+  controlsScancode = 0;
 }

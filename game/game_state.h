@@ -51,5 +51,6 @@ extern int16_t BlockField[FIELD_ROWS + 1][FIELD_COLUMNS + 1];
 // Entries 1 to chainLength; entry 0 is unused.
 extern ChainEntry ColourChain[FIELD_ROWS * FIELD_COLUMNS + 1];
 
-// Every variable above back to its start value (program start, tests).
+// Every variable above, the random state and the last scancode back to their start values
+// (program start, tests).
 void ResetGameVariables();

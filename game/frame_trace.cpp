@@ -1,0 +1,92 @@
+// The per-frame trace in its one-line key=value form, through a large stdio buffer.
+#include "game/frame_trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "game/controls.h"
+#include "game/game_state.h"
+#include "game/next_random.h"
+#include "platform/logical_clock.h"
+
+namespace {
+
+constexpr size_t TRACE_BUFFER_BYTES = 1 << 20;
+constexpr int FIELD_CELLS = FIELD_ROWS * FIELD_COLUMNS;
+
+std::FILE* traceFile = nullptr;
+char traceBuffer[TRACE_BUFFER_BYTES];
+long long traceFrame = 0;
+std::string tracePath;
+
+void WritePads() {
+  for (int i = 1; i <= PAD_SEGMENTS; ++i)
+    std::fprintf(traceFile, i == 1 ? "%d" : ",%d", PadRing[i].trackPos);
+}
+
+void WriteChain() {
+  if (GameState.chainLength <= 0) {
+    std::fputc('-', traceFile);
+    return;
+  }
+  for (int entry = 1; entry <= GameState.chainLength; ++entry)
+    std::fprintf(traceFile, entry == 1 ? "%d:%d" : ",%d:%d", ColourChain[entry].row,
+                 ColourChain[entry].column);
+}
+
+void WriteField() {
+  char digits[FIELD_CELLS + 1];
+  int k = 0;
+  for (int row = 1; row <= FIELD_ROWS; ++row)
+    for (int column = 1; column <= FIELD_COLUMNS; ++column)
+      digits[k++] = static_cast<char>('0' + BlockField[row][column]);
+  digits[k] = '\0';
+  std::fputs(digits, traceFile);
+}
+
+}  // namespace
+
+bool OpenFrameTrace(const std::string& path, std::string& error) {
+  CloseFrameTrace();
+  traceFile = std::fopen(path.c_str(), "w");
+  if (traceFile == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::setvbuf(traceFile, traceBuffer, _IOFBF, sizeof traceBuffer);
+  tracePath = path;
+  traceFrame = 0;
+  return true;
+}
+
+void CloseFrameTrace() {
+  if (traceFile == nullptr) return;
+  const bool failed = std::ferror(traceFile) != 0;
+  if (std::fclose(traceFile) != 0 || failed)
+    std::fprintf(stderr, "brakkel: writing the trace %s failed: %s\n", tracePath.c_str(),
+                 std::strerror(errno));
+  traceFile = nullptr;
+}
+
+void WriteFrameTrace() {
+  if (traceFile == nullptr) return;
+  ++traceFrame;
+  std::fprintf(traceFile,
+               "f=%lld t=%lld key=%u lvl=%d lives=%d x=%.9g y=%.9g dx=%.9g dy=%.9g pd=%d hc=%d "
+               "r=%d pads=",
+               traceFrame, static_cast<long long>(LogicalMs()), unsigned{controlsScancode},
+               GameState.levelNumber, GameSettings.lives, static_cast<double>(GameState.ballX),
+               static_cast<double>(GameState.ballY), static_cast<double>(GameState.ballDX),
+               static_cast<double>(GameState.ballDY), GameState.padDelta,
+               GameState.padHitCountdown, GameState.padRadius);
+  WritePads();
+  std::fputs(" chain=", traceFile);
+  WriteChain();
+  std::fputs(" field=", traceFile);
+  WriteField();
+  std::fprintf(traceFile, " rs=%u gam=%.9g spd=%d wr=%d br=%d pr=%d\n", unsigned{randomState},
+               static_cast<double>(GameSettings.brightness), GameSettings.padSpeed,
+               GameSettings.wallRandomness, GameSettings.blockRandomness,
+               GameSettings.padRoundness);
+}

@@ -1,0 +1,112 @@
+// UpdatePadRing, the track table, the squeeze and the release.
+#include "game/pad_ring.h"
+
+#include <cmath>
+
+#include "assets/sprite_table.h"
+#include "game/ball_flight.h"
+#include "game/game_state.h"
+#include "video/page_drawing.h"
+
+namespace {
+
+constexpr int16_t TRACK_FIXED_UNITS = 274;  // the four straight runs: 2 x 101 + 2 x 36
+constexpr int16_t PAD_IMAGE_SLOT = 2;
+constexpr int16_t SEGMENT_ORIGIN_X = 105, SEGMENT_ORIGIN_Y = 95;
+constexpr int16_t PAD_HIT_PAUSE = 8;
+constexpr int16_t SEGMENT_SPACING = 4;
+constexpr int16_t MIDDLE_SEGMENT = 5;
+
+// A value a * p + b * L + c * r + d of the position p, the arc length L and the radius r.
+struct Linear {
+  int16_t a, b, c, d;
+  int16_t Of(int16_t p, int16_t L, int16_t r) const {
+    return static_cast<int16_t>(a * p + b * L + c * r + d);
+  }
+};
+
+// A straight run places by two linear forms; an arc turns round its corner (cornerX,
+// cornerY) by the angle round((p - L - angleBase) * s).
+struct TrackSection {
+  Linear start;
+  bool arc;
+  Linear runX, runY;
+  int16_t runNormal;
+  int16_t angleBase, cornerX, cornerY;
+};
+
+// In track order, clockwise from the left end of the top run.
+constexpr TrackSection TrackSections[] = {
+    {{0, 0, 0, 0}, false, {1, 0, 0, 0}, {0, 0, -1, 0}, 270, 0, 0, 0},       // top run
+    {{0, 0, 0, 102}, true, {}, {}, 0, 101, 101, 0},                        // top-right arc
+    {{0, 1, 0, 101}, false, {0, 0, 1, 101}, {1, -1, 0, -101}, 0, 0, 0, 0},  // right run
+    {{0, 1, 0, 138}, true, {}, {}, 0, 137, 101, 36},                       // bottom-right arc
+    {{0, 2, 0, 137}, false, {-1, 2, 0, 238}, {0, 0, 1, 36}, 90, 0, 0, 0},   // bottom run
+    {{0, 2, 0, 239}, true, {}, {}, 0, 238, 0, 36},                         // bottom-left arc
+    {{0, 3, 0, 238}, false, {0, 0, -1, 0}, {-1, 3, 0, 274}, 180, 0, 0, 0},  // left run
+    {{0, 3, 0, 275}, true, {}, {}, 0, 274, 0, 0},                          // top-left arc
+};
+
+void SetTrackSize(int16_t radius) {
+  GameState.padRadius = radius;
+  GameState.padArcLength = static_cast<int16_t>(2 * radius);
+  GameState.padArcScale = static_cast<float>(90.0 / GameState.padArcLength);
+}
+
+}  // namespace
+
+int16_t TrackLength() {
+  return static_cast<int16_t>(4 * GameState.padArcLength + TRACK_FIXED_UNITS);
+}
+
+TrackPlace PlaceOnTrack(int16_t p) {
+  const int16_t r = GameState.padRadius;
+  const int16_t L = GameState.padArcLength;
+  const TrackSection* section = &TrackSections[0];
+  for (const TrackSection& candidate : TrackSections)
+    if (candidate.start.Of(p, L, r) <= p) section = &candidate;
+
+  if (!section->arc)
+    return {section->runX.Of(p, L, r), section->runY.Of(p, L, r), section->runNormal};
+
+  // The angle is a whole degree first; the position follows from that whole degree.
+  const auto a = static_cast<int16_t>(std::nearbyint(
+      static_cast<double>(p - L - section->angleBase) * static_cast<double>(GameState.padArcScale)));
+  const double radians = static_cast<double>(a) * static_cast<double>(DEG_TO_RAD);
+  const auto x = static_cast<int16_t>(std::nearbyint(std::cos(radians) * r + section->cornerX));
+  const auto y = static_cast<int16_t>(std::nearbyint(std::sin(radians) * r + section->cornerY));
+  return {x, y, a};
+}
+
+void UpdatePadRing() {
+  const int16_t T = TrackLength();
+  const SpriteSlot& image = SpriteTable[PAD_IMAGE_SLOT];
+  for (int i = 1; i <= PAD_SEGMENTS; ++i) {
+    PadSegment& segment = PadRing[i];
+    segment.trackPos = static_cast<int16_t>(segment.trackPos + GameState.padDelta);
+    if (segment.trackPos < 0) segment.trackPos = static_cast<int16_t>(segment.trackPos + T);
+    while (segment.trackPos >= T) segment.trackPos = static_cast<int16_t>(segment.trackPos - T);
+    const TrackPlace place = PlaceOnTrack(segment.trackPos);
+    segment.screenX = static_cast<int16_t>(place.x + SEGMENT_ORIGIN_X);
+    segment.screenY = static_cast<int16_t>(place.y + SEGMENT_ORIGIN_Y);
+    segment.normalAngle = place.normalAngle;
+    BlitTransparent(image.pixels, segment.screenX, segment.screenY, image.width, image.height);
+  }
+}
+
+void SqueezePadRing() {
+  GameState.padHitCountdown = PAD_HIT_PAUSE;
+  SetTrackSize(static_cast<int16_t>(GameState.padRadius - 1));
+}
+
+void ReleasePadRing() {
+  if (GameState.padHitCountdown == PAD_HIT_PAUSE) {
+    SetTrackSize(static_cast<int16_t>(GameState.padRadius + 1));
+    // Left unwrapped: the next UpdatePadRing wraps them.
+    const int16_t middle = PadRing[MIDDLE_SEGMENT].trackPos;
+    for (int i = 1; i <= PAD_SEGMENTS; ++i)
+      PadRing[i].trackPos =
+          static_cast<int16_t>(middle + SEGMENT_SPACING * i - SEGMENT_SPACING * MIDDLE_SEGMENT);
+  }
+  --GameState.padHitCountdown;
+}

@@ -1,0 +1,53 @@
+// ProgramEntry, the start-up sequence and the endless frame loop, and RunProgram around it.
+#include <cstdint>
+
+#include "assets/palette_loader.h"
+#include "assets/sprite_table.h"
+#include "game/frame_loop.h"
+#include "game/game_state.h"
+#include "game/screens.h"
+#include "levels/level_data.h"
+#include "platform/program_end.h"
+#include "video/display_modes.h"
+#include "video/page_drawing.h"
+
+namespace {
+
+constexpr uint16_t PLAY_MODE = 4;
+// A failed mode set ends the program silently; the code tells a caller it did not run.
+constexpr int MODE_FAILURE_EXIT_CODE = 1;
+
+// The settings and the pad track's size at their start values.
+void SetStartSettings() {
+  GameSettings = GameSettingsRecord{};
+  GameState.padRadius = GameStateRecord{}.padRadius;
+  GameState.padArcLength = static_cast<int16_t>(2 * GameState.padRadius);
+  GameState.padArcScale = static_cast<float>(90.0 / GameState.padArcLength);
+}
+
+}  // namespace
+
+void ProgramEntry() {
+  GameState.levelCount = ReadLevelCount();
+  SetStartSettings();
+  if (OpenMode(PLAY_MODE) == 0) EndProgramWithCode(MODE_FAILURE_EXIT_CODE);
+  LoadFont("vezizeze.fnt");
+  LoadAllSprites();
+  CopyWholePage(BackgroundPage, WorkPage);
+  GameState.startMarker = "Start";
+  TitleScreen();
+  for (;;) RunFrame();
+}
+
+int RunProgram() {
+  ResetGameVariables();
+  ResetLevelData();
+  paletteDimmed = 0;
+  // A closed window ends the game as Quit does.
+  SetQuitHandler([] { EndProgram(); });
+  try {
+    ProgramEntry();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+}
