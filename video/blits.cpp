@@ -1,0 +1,56 @@
+// The opaque and transparent image blits, one plane pass at a time.
+#include <algorithm>
+
+#include "video/display_modes.h"
+#include "video/page_drawing.h"
+#include "video/vga.h"
+
+namespace {
+// Draws width x height image pixels, each image row `stride` bytes after the previous, with
+// pixel (c, r) going to (x + c, y + r) of the draw page. One pass per plane: the pass for
+// plane (x + p) mod 4 takes the image columns p, p + 4, ... into consecutive bytes.
+template <bool transparent>
+void BlitPasses(const uint8_t* image, int stride, uint16_t x, uint16_t y, int width,
+                int height) {
+  const uint16_t lineBytes = VideoState.lineBytes;
+  const uint16_t start = static_cast<uint16_t>(VideoState.drawOffset + y * lineBytes + x / 4);
+  const int firstPlane = x % 4;
+  for (int p = 0; p < 4; ++p) {
+    const int plane = (firstPlane + p) % 4;
+    outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << plane) << 8 | 0x02));
+    const uint16_t passStart = static_cast<uint16_t>(start + (firstPlane + p >= 4 ? 1 : 0));
+    const int columns = width / 4 + (p < width % 4 ? 1 : 0);
+    for (int r = 0; r < height; ++r) {
+      const uint8_t* source = image + r * stride + p;
+      uint16_t destination = static_cast<uint16_t>(passStart + r * lineBytes);
+      for (int j = 0; j < columns; ++j, source += 4, ++destination) {
+        if (!transparent || *source != 0) WriteVideoMemory(destination, *source);
+      }
+    }
+  }
+}
+}  // namespace
+
+void BlitOpaque(const uint8_t* image, int16_t x, int16_t y, int16_t width, int16_t height) {
+  BlitPasses<false>(image, width, static_cast<uint16_t>(x), static_cast<uint16_t>(y), width,
+                    height);
+}
+
+void BlitTransparent(const uint8_t* image, int16_t x, int16_t y, int16_t width,
+                     int16_t height) {
+  BlitPasses<true>(image, width, static_cast<uint16_t>(x), static_cast<uint16_t>(y), width,
+                   height);
+}
+
+void BlitTransparentClipped(const uint8_t* image, int16_t x, int16_t y, int16_t width,
+                            int16_t height) {
+  const int pageWidth = VideoState.lineBytes * 4;
+  const int firstColumn = std::max(0, -int{x});
+  const int endColumn = std::min(int{width}, pageWidth - x);
+  const int firstRow = std::max(0, -int{y});
+  const int endRow = std::min(int{height}, VideoState.virtualHeight - y);
+  if (firstColumn >= endColumn || firstRow >= endRow) return;
+  BlitPasses<true>(image + firstRow * width + firstColumn, width,
+                   static_cast<uint16_t>(x + firstColumn), static_cast<uint16_t>(y + firstRow),
+                   endColumn - firstColumn, endRow - firstRow);
+}

@@ -1,0 +1,143 @@
+// The software VGA: one program-wide adapter, reached as the original reached the real one,
+// through port output and input and byte reads and writes in the A000h window.
+// Memory and register operations are inline so that the library's loops cost a few word
+// operations per byte; the retrace (Input Status 1) and the scan-out live in their own files.
+#pragma once
+#include <cstdint>
+
+#include "video/vga_attribute_controller.h"
+#include "video/vga_crt_controller.h"
+#include "video/vga_dac.h"
+#include "video/vga_graphics_controller.h"
+#include "video/vga_memory.h"
+#include "video/vga_sequencer.h"
+#include "video/vga_timing.h"
+
+constexpr uint16_t PORT_ATTRIBUTE = 0x3C0;
+constexpr uint16_t PORT_ATTRIBUTE_READ = 0x3C1;
+constexpr uint16_t PORT_MISC_OUTPUT_WRITE = 0x3C2;
+constexpr uint16_t PORT_SEQUENCER_INDEX = 0x3C4;
+constexpr uint16_t PORT_SEQUENCER_DATA = 0x3C5;
+constexpr uint16_t PORT_DAC_READ_INDEX = 0x3C7;
+constexpr uint16_t PORT_DAC_WRITE_INDEX = 0x3C8;
+constexpr uint16_t PORT_DAC_DATA = 0x3C9;
+constexpr uint16_t PORT_MISC_OUTPUT_READ = 0x3CC;
+constexpr uint16_t PORT_GRAPHICS_INDEX = 0x3CE;
+constexpr uint16_t PORT_GRAPHICS_DATA = 0x3CF;
+constexpr uint16_t PORT_CRTC_INDEX = 0x3D4;
+constexpr uint16_t PORT_CRTC_DATA = 0x3D5;
+constexpr uint16_t PORT_INPUT_STATUS_1 = 0x3DA;
+
+constexpr uint8_t STATUS_VERTICAL_RETRACE = 0x08;
+constexpr uint8_t STATUS_DISPLAY_DISABLED = 0x01;
+
+struct Vga {
+  VgaMemory memory;
+  VgaSequencer sequencer;
+  VgaGraphicsController graphics;
+  VgaCrtController crtc;
+  VgaAttributeController attribute;
+  VgaDac dac;
+  uint8_t miscOutput = 0;
+
+  // What the scan-out took at the start of the last retrace.
+  uint16_t shownStartAddress = 0;
+  uint8_t shownPanning = 0;
+  uint64_t retraceCount = 0;
+
+  uint8_t Read(uint16_t offset) {
+    if (sequencer.chain4) {
+      memory.latches = memory.planes[offset & 0xFFFC];
+      return static_cast<uint8_t>(memory.latches >> (8 * (offset & 3)));
+    }
+    memory.latches = memory.planes[offset];
+    return static_cast<uint8_t>(memory.latches >> graphics.readShift);
+  }
+
+  // Write mode 0: in every enabled plane, the bits the Bit Mask selects come from the CPU
+  // byte and the others from that plane's latch.
+  void Write(uint16_t offset, uint8_t value) {
+    uint32_t planes = sequencer.writePlanes;
+    uint16_t at = offset;
+    if (sequencer.chain4) {
+      planes &= 0xFFu << (8 * (offset & 3));
+      at = offset & 0xFFFC;
+    }
+    const uint32_t data =
+        (value * 0x01010101u & graphics.cpuBits) | (memory.latches & ~graphics.cpuBits);
+    uint32_t& word = memory.planes[at];
+    word = (word & ~planes) | (data & planes);
+  }
+
+  void Out(uint16_t port, uint8_t value) {
+    switch (port) {
+      case PORT_SEQUENCER_INDEX: sequencer.index = value; break;
+      case PORT_SEQUENCER_DATA: sequencer.WriteData(value); break;
+      case PORT_GRAPHICS_INDEX: graphics.index = value; break;
+      case PORT_GRAPHICS_DATA: graphics.WriteData(value); break;
+      case PORT_CRTC_INDEX: crtc.index = value; break;
+      case PORT_CRTC_DATA: crtc.WriteData(value); break;
+      case PORT_ATTRIBUTE: attribute.Write(value); break;
+      case PORT_MISC_OUTPUT_WRITE: miscOutput = value; break;
+      case PORT_DAC_READ_INDEX: dac.SetReadIndex(value); break;
+      case PORT_DAC_WRITE_INDEX: dac.SetWriteIndex(value); break;
+      case PORT_DAC_DATA: dac.WriteData(value); break;
+      default: break;  // no device answers
+    }
+  }
+
+  uint8_t In(uint16_t port) {
+    switch (port) {
+      case PORT_SEQUENCER_INDEX: return sequencer.index;
+      case PORT_SEQUENCER_DATA: return sequencer.ReadData();
+      case PORT_GRAPHICS_INDEX: return graphics.index;
+      case PORT_GRAPHICS_DATA: return graphics.ReadData();
+      case PORT_CRTC_INDEX: return crtc.index;
+      case PORT_CRTC_DATA: return crtc.ReadData();
+      case PORT_ATTRIBUTE: return attribute.index;
+      case PORT_ATTRIBUTE_READ: return attribute.ReadData();
+      case PORT_MISC_OUTPUT_READ: return miscOutput;
+      case PORT_DAC_READ_INDEX: return dac.State();
+      case PORT_DAC_WRITE_INDEX: return dac.lastIndexWritten;
+      case PORT_DAC_DATA: return dac.ReadData();
+      case PORT_INPUT_STATUS_1: return ReadInputStatus1();
+      default: return 0xFF;  // an empty bus
+    }
+  }
+
+  DisplayTiming Timing() const { return DisplayTiming::FromRegisters(miscOutput, sequencer, crtc); }
+
+  // Input Status 1: bit 3 while in vertical retrace. A read resets the attribute flip-flop
+  // and moves the logical clock so that a busy wait ends: outside a retrace to the start of
+  // the next one, inside a retrace to the start of the next line (vga_retrace.cpp).
+  uint8_t ReadInputStatus1();
+  // Begins every retrace that starts in [from, to): latches the start address and panning,
+  // counts the frame and tells the host. A retrace begins as the clock moves on from its
+  // start, so registers written at that very time are in time for it: a wait's status read
+  // moves the clock to the start of the retrace before the library writes the start address.
+  void BeginRetraces(int64_t from, int64_t to);
+};
+
+// The adapter of this program.
+extern Vga vga;
+
+// Power-on followed by the text mode DOS leaves the program in: 80 x 25, cleared.
+// The logical clock is not touched.
+void ResetVga();
+
+inline void outb(uint16_t port, uint8_t value) { vga.Out(port, value); }
+// Index in the low byte to the port, value in the high byte to the port after it.
+inline void outw(uint16_t port, uint16_t value) {
+  vga.Out(port, static_cast<uint8_t>(value));
+  vga.Out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+inline uint8_t inb(uint16_t port) { return vga.In(port); }
+
+// Byte reads and writes in the A000h window; offsets wrap modulo 65536.
+inline uint8_t ReadVideoMemory(uint16_t offset) { return vga.Read(offset); }
+inline void WriteVideoMemory(uint16_t offset, uint8_t value) { vga.Write(offset, value); }
+// A 16-bit write: the low byte at the offset, the high byte at the next.
+inline void WriteVideoMemoryWord(uint16_t offset, uint16_t value) {
+  vga.Write(offset, static_cast<uint8_t>(value));
+  vga.Write(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
