@@ -1,5 +1,6 @@
 // Palette files into the DAC, scaled by a brightness factor.
 #pragma once
+#include <cstdint>
 
 // 1 while a level-start or lost-ball message is on screen: the loader then writes the fixed
 // message colours into entries 1 and 3.
