@@ -71,3 +71,28 @@ class RetraceRecorder : public HostLink {
   void Retrace() override { times.push_back(LogicalNow()); }
   std::vector<int64_t> times;
 };
+
+// Checks that the planes equal the snapshot with exactly the given pixels of the draw page
+// changed to the given colours; reports the first difference.
+struct ExpectedPixel {
+  int x, y;
+  uint8_t colour;
+};
+inline ::testing::AssertionResult PlanesAreSnapshotWith(const std::vector<uint32_t>& before,
+                                                        const std::vector<ExpectedPixel>& pixels) {
+  std::vector<uint32_t> expected = before;
+  for (const ExpectedPixel& p : pixels) {
+    const uint16_t offset = static_cast<uint16_t>(VideoState.drawOffset +
+                                                  p.y * VideoState.lineBytes + p.x / 4);
+    const uint32_t shift = 8 * (p.x % 4);
+    expected[offset] = (expected[offset] & ~(0xFFu << shift)) | uint32_t{p.colour} << shift;
+  }
+  for (uint32_t o = 0; o < PLANE_BYTES; ++o) {
+    if (expected[o] != vga.memory.planes[o]) {
+      return ::testing::AssertionFailure()
+             << "offset " << o << ": planes " << std::hex << vga.memory.planes[o]
+             << ", expected " << expected[o];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
