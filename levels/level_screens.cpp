@@ -67,7 +67,7 @@ void StartNextLevel() {
 
   const char* name = ReadLevelName();
   // The number texts have a blank in front of the digits.
-  char line[2 * TEXT_LINE_LENGTH];
+  char line[TEXT_LINE_LENGTH + 1];
   std::snprintf(line, sizeof line, "Entering Level %d of %d", GameState.levelNumber,
                 GameState.levelCount);
   SetLine(1, line, MESSAGE_COLOUR);
