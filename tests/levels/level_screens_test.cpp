@@ -214,6 +214,34 @@ TEST_F(LevelScreensTest, AGameOverGoesBackToTheTitleAndTheNextGameHasFiveLives) 
   EXPECT_EQ(LogicalMs(), host.LastPressMs());
 }
 
+// From the title menu through the five level starts (each field taken as cleared) to the
+// credit line.
+TEST_F(LevelScreensTest, FiveLevelStartsThenTheCreditLine) {
+  host.AddEvery(0, 1100, {"Enter", "Space", "Space", "Space", "Space", "Space"});
+  TitleScreen();
+  const char* names[] = {"'The Mine Field'", "'Tsunami'", "'Two Sides To Every Story'",
+                         "'BaseBrakkel'", "'The Last Fronteer'"};
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE(level);
+    if (level > 1) StartNextLevel();
+    EXPECT_EQ(GameState.levelNumber, level);
+    EXPECT_EQ(Line(1), "Entering Level " + std::to_string(level) + " of 5");
+    EXPECT_EQ(Line(3), names[level - 1]);
+  }
+  EXPECT_EQ(BlockField[3][1], 4);  // level 5, row 3
+  testing::internal::CaptureStdout();
+  int code = -1;
+  try {
+    StartNextLevel();
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Thanks for playing Brakkel v1.2, By Tolvane.\n");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(LogicalMs(), host.LastPressMs());
+}
+
 TEST_F(LevelScreensTest, EndProgramLeavesForTextModeWithTheCreditLine) {
   testing::internal::CaptureStdout();
   int code = -1;
