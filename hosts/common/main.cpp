@@ -14,6 +14,7 @@
 #include "hosts/common/launch_directory.h"
 #include "hosts/common/script.h"
 #include "platform/keyboard_machine.h"
+#include "platform/logical_clock.h"
 #include "platform/time_of_day.h"
 
 namespace {
@@ -85,6 +86,7 @@ int Run(int argc, char** argv) {
   const int code = options.headless ? RunHeadlessHost(options, program)
                                     : RunWindowHost(options, program);
   SetKeyEventObserver(nullptr);
+  recorder.End(LogicalMs());
   recorder.Close();
   CloseFrameTrace();
   return code;

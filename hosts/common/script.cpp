@@ -201,6 +201,13 @@ void ScriptRecorder::KeyEvent(int64_t ms, KeyId key, bool down) {
   std::fflush(file);
 }
 
+void ScriptRecorder::End(int64_t ms) {
+  if (file_ == nullptr) return;
+  auto* file = static_cast<std::FILE*>(file_);
+  std::fprintf(file, "%" PRId64 " quit\n", ms);
+  std::fflush(file);
+}
+
 void ScriptRecorder::Close() {
   if (file_ == nullptr) return;
   std::fclose(static_cast<std::FILE*>(file_));

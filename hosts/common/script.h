@@ -30,6 +30,8 @@ class ScriptRecorder {
  public:
   bool Open(const std::string& path, int64_t startHundredths, std::string& error);
   void KeyEvent(int64_t ms, KeyId key, bool down);
+  // Writes "ms quit", where the recorded run ended, so that a replay ends there too.
+  void End(int64_t ms);
   void Close();
   ~ScriptRecorder() { Close(); }
 

@@ -131,15 +131,18 @@ TEST(ScriptRecorder, WritesWhatTheParserReadsBack) {
     sofar << early.rdbuf();
     EXPECT_EQ(sofar.str(),
               "# start 86399.05\n0 down Enter\n16 up Enter\n16 down Right\n123456 up Right\n");
+    recorder.End(200000);
   }
   std::ifstream in(path);
   Script script;
   ASSERT_TRUE(ParseScript(in, script, error)) << error;
   EXPECT_EQ(script.startHundredths, 8639905);
-  ASSERT_EQ(script.events.size(), 4u);
+  ASSERT_EQ(script.events.size(), 5u);
   EXPECT_EQ(script.events[3].ms, 123456);
   EXPECT_EQ(script.events[3].kind, ScriptEvent::Kind::Up);
   EXPECT_EQ(script.events[3].key, Id("Right"));
+  EXPECT_EQ(script.events[4].ms, 200000);
+  EXPECT_EQ(script.events[4].kind, ScriptEvent::Kind::Quit);
 
   ScriptRecorder refused;
   EXPECT_FALSE(refused.Open((fs::path(pattern) / "no" / "run.txt").string(), 0, error));
