@@ -1,0 +1,39 @@
+#include "hosts/window/real_time.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace {
+constexpr int64_t NS_PER_SECOND = 1'000'000'000;
+constexpr int64_t PICOSECONDS_PER_NS = 1000;
+}  // namespace
+
+PaceStep PlanPace(int64_t anchorNs, int64_t logicalPicoseconds, int64_t wallNs) {
+  int64_t deadline = anchorNs + logicalPicoseconds / PICOSECONDS_PER_NS;
+  if (wallNs - deadline > MAX_LAG_NS) {
+    anchorNs += wallNs - deadline;
+    deadline = wallNs;
+  }
+  return {anchorNs, deadline};
+}
+
+int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * NS_PER_SECOND + now.tv_nsec;
+}
+
+void RealTimePacer::Start() { anchorNs_ = MonotonicNs(); }
+
+void RealTimePacer::CatchUp(int64_t logicalPicoseconds) {
+  const int64_t wall = MonotonicNs();
+  const PaceStep step = PlanPace(anchorNs_, logicalPicoseconds, wall);
+  anchorNs_ = step.anchorNs;
+  if (step.deadlineNs <= wall) return;
+  // An absolute deadline: a wake-up that comes late does not push the next one back.
+  timespec deadline{};
+  deadline.tv_sec = static_cast<time_t>(step.deadlineNs / NS_PER_SECOND);
+  deadline.tv_nsec = static_cast<long>(step.deadlineNs % NS_PER_SECOND);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}

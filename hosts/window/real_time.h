@@ -1,0 +1,30 @@
+// Real time for the window: the wall clock is kept from running ahead of the logical clock
+// by sleeping, so the game keeps real time and a busy-polling loop mostly sleeps.
+#pragma once
+#include <cstdint>
+
+// When the wall clock falls this far behind the logical clock (a slow machine, a stopped
+// process), the game runs behind from then on instead of racing to catch up.
+constexpr int64_t MAX_LAG_NS = 100'000'000;
+
+// Where logical time 0 lies on the wall clock, and the next deadline: a plain value so that
+// the rule can be checked without a clock.
+struct PaceStep {
+  int64_t anchorNs;    // the wall time of logical time 0, moved on after a long lag
+  int64_t deadlineNs;  // sleep until the wall clock reads this (no sleep when it has passed)
+};
+PaceStep PlanPace(int64_t anchorNs, int64_t logicalPicoseconds, int64_t wallNs);
+
+// Nanoseconds of the monotonic clock.
+int64_t MonotonicNs();
+
+class RealTimePacer {
+ public:
+  // Logical time 0 is now.
+  void Start();
+  // Sleeps until the wall clock has caught up with the logical time.
+  void CatchUp(int64_t logicalPicoseconds);
+
+ private:
+  int64_t anchorNs_ = 0;
+};

@@ -1,0 +1,292 @@
+// The window host: runs the machine in an SDL window in real time. The displayed picture is
+// presented at each retrace the VGA model begins, key events are handed to the machine at its
+// keyboard polls, and the host sleeps until the wall clock has caught up with the logical one.
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include "hosts/common/host_options.h"
+#include "hosts/window/quit_signals.h"
+#include "hosts/window/real_time.h"
+#include "hosts/window/screenshot_name.h"
+#include "hosts/window/window_keys.h"
+#include "hosts/window/window_picture.h"
+#include "platform/host_link.h"
+#include "platform/keyboard_machine.h"
+#include "platform/logical_clock.h"
+#include "platform/program_end.h"
+#include "platform/time_of_day.h"
+#include "video/picture.h"
+
+namespace {
+
+constexpr const char* WINDOW_TITLE = "Brakkel";
+constexpr int WINDOW_FAILURE_EXIT_CODE = 1;
+// Debugging aid: a file that receives the monotonic time in ns of every present, one a line.
+constexpr const char* PRESENT_LOG_VARIABLE = "BRAKKEL_PRESENT_LOG";
+
+int64_t TimeOfDayNowHundredths() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const int64_t seconds = (int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec;
+  return seconds * 100 + now.tv_nsec / 10'000'000;
+}
+
+bool SamePicture(const Picture& a, const Picture& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels &&
+         std::memcmp(a.dac, b.dac, sizeof a.dac) == 0;
+}
+
+class WindowHost final : public HostLink {
+ public:
+  ~WindowHost() override {
+    if (presentLog_ != nullptr) std::fclose(presentLog_);
+    if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_Quit();
+  }
+
+  bool Open(const HostOptions& options, std::string& error) {
+    // Ctrl+C and SIGTERM are ours (quit_signals), and the plain window surface is by far the
+    // cheapest way to a picture where there is no GPU (X shared memory).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    sdlStarted_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.scale * PLAY_WIDTH, options.scale * PLAY_HEIGHT, flags);
+    if (window_ == nullptr) {
+      error = SDL_GetError();
+      return false;
+    }
+    if (const char* logPath = std::getenv(PRESENT_LOG_VARIABLE)) {
+      presentLog_ = std::fopen(logPath, "w");
+      if (presentLog_ == nullptr) {
+        error = std::string("cannot write the present log ") + logPath + ": " +
+                std::strerror(errno);
+        return false;
+      }
+    }
+    if (!FetchSurface(error)) return false;
+    Draw();  // black until the first retrace
+    return true;
+  }
+
+  void Start() { pacer_.Start(); }
+
+  void KeyboardPoll() override {
+    pacer_.CatchUp(LogicalNow());
+    Pump();
+    CheckQuit();
+  }
+
+  void Retrace() override {
+    pacer_.CatchUp(LogicalNow());
+    Present();
+    Pump();
+    CheckQuit();
+  }
+
+  bool StopReportWaitsForKey() const override { return true; }
+
+ private:
+  // At most once: the game's own ending may poll the keyboard again.
+  void CheckQuit() {
+    if (quitting_ || !(closeRequested_ || QuitSignalled())) return;
+    quitting_ = true;
+    RequestQuit();
+  }
+
+  void Pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT: closeRequested_ = true; break;
+      case SDL_KEYDOWN: KeyDown(event.key); break;
+      case SDL_KEYUP: KeyUp(event.key); break;
+      case SDL_WINDOWEVENT: WindowEvent(event.window); break;
+      default: break;
+    }
+  }
+
+  // The machine makes its own repeats on the logical clock, so the window's are dropped.
+  void KeyDown(const SDL_KeyboardEvent& key) {
+    if (key.repeat != 0) return;
+    const SDL_Scancode scancode = key.keysym.scancode;
+    if (scancode == SDL_SCANCODE_PRINTSCREEN) {
+      WriteScreenshot();
+      return;
+    }
+    if (scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0) {
+      enterTakenByHost_ = true;  // its Enter would choose a menu item
+      ToggleFullscreen();
+      return;
+    }
+    const KeyId id = KeyIdForScancode(scancode);
+    if (id != 0) KeyboardPressKey(id);
+  }
+
+  void KeyUp(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode scancode = key.keysym.scancode;
+    if (scancode == SDL_SCANCODE_RETURN && enterTakenByHost_) {
+      enterTakenByHost_ = false;
+      return;
+    }
+    const KeyId id = KeyIdForScancode(scancode);
+    if (id != 0) KeyboardReleaseKey(id);
+  }
+
+  void WindowEvent(const SDL_WindowEvent& window) {
+    switch (window.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        KeyboardReleaseAll();
+        enterTakenByHost_ = false;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        surfaceStale_ = true;
+        Draw();
+        break;
+      case SDL_WINDOWEVENT_EXPOSED: Draw(); break;
+      default: break;
+    }
+  }
+
+  void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "brakkel: cannot switch full screen: %s\n", SDL_GetError());
+    }
+    surfaceStale_ = true;
+    Draw();
+  }
+
+  void WriteScreenshot() {
+    if (shown_.width == 0) RenderDisplayedPicture(shown_);
+    std::string error;
+    const std::string path = TakeScreenshotName("", error);
+    const char* pngError = nullptr;
+    if (path.empty()) {
+      std::fprintf(stderr, "brakkel: cannot write a screenshot: %s\n", error.c_str());
+    } else if (!WritePicturePng(shown_, path.c_str(), &pngError)) {
+      std::fprintf(stderr, "brakkel: cannot write the screenshot %s: %s\n", path.c_str(),
+                   pngError ? pngError : "unknown error");
+    } else {
+      std::printf("brakkel: screenshot %s\n", path.c_str());
+      std::fflush(stdout);
+    }
+  }
+
+  // The picture of this retrace; one that shows nothing new is not presented again.
+  void Present() {
+    RenderDisplayedPicture(next_);
+    if (SamePicture(next_, shown_)) return;
+    std::swap(next_, shown_);
+    Draw();
+  }
+
+  bool FetchSurface(std::string& error) {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) {
+      error = SDL_GetError();
+      return false;
+    }
+    // The scaler writes 32-bit pixels; any other window depth goes through a 32-bit copy.
+    if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+    shadow_ = nullptr;
+    if (surface_->format->BytesPerPixel != 4) {
+      shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
+                                               SDL_PIXELFORMAT_RGB888);
+      if (shadow_ == nullptr) {
+        error = SDL_GetError();
+        return false;
+      }
+    }
+    surfaceStale_ = false;
+    return true;
+  }
+
+  void Draw() {
+    if (surfaceStale_) {
+      std::string error;
+      if (!FetchSurface(error)) {
+        std::fprintf(stderr, "brakkel: the window has no picture surface: %s\n", error.c_str());
+        return;
+      }
+    }
+    SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface_;
+    for (int i = 0; i < 256; ++i) {
+      palette_[i] = SDL_MapRGB(target->format, DacComponentTo8Bit(shown_.dac[i][0]),
+                               DacComponentTo8Bit(shown_.dac[i][1]),
+                               DacComponentTo8Bit(shown_.dac[i][2]));
+    }
+    const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    scaler_.Draw(shown_, palette_, black, static_cast<uint32_t*>(target->pixels),
+                 target->pitch / 4, target->w, target->h);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (shadow_ != nullptr) SDL_BlitSurface(shadow_, nullptr, surface_, nullptr);
+    if (SDL_UpdateWindowSurface(window_) != 0) surfaceStale_ = true;
+    if (presentLog_ != nullptr) {
+      std::fprintf(presentLog_, "%lld\n", static_cast<long long>(MonotonicNs()));
+    }
+  }
+
+  bool sdlStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* shadow_ = nullptr;
+  bool surfaceStale_ = false;
+  FILE* presentLog_ = nullptr;
+  RealTimePacer pacer_;
+  PictureScaler scaler_;
+  uint32_t palette_[256] = {};
+  Picture shown_;  // what the window shows
+  Picture next_;   // this retrace's picture, before it is known to differ
+  bool closeRequested_ = false;
+  bool quitting_ = false;
+  bool enterTakenByHost_ = false;
+};
+
+}  // namespace
+
+int RunWindowHost(const HostOptions& options, HostedProgram program) {
+  ResetLogicalClock();
+  ResetKeyboard();
+  SetStartTimeOfDay(TimeOfDayNowHundredths());
+  WindowHost host;
+  std::string error;
+  if (!host.Open(options, error)) {
+    std::fprintf(stderr, "brakkel: cannot open the window: %s\n", error.c_str());
+    return WINDOW_FAILURE_EXIT_CODE;
+  }
+  InstallQuitSignals();
+  SetHostLink(&host);
+  struct Uninstall {
+    ~Uninstall() {
+      SetHostLink(nullptr);
+      RestoreQuitSignals();
+    }
+  } uninstall;
+  host.Start();
+  try {
+    return program();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+}

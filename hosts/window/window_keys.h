@@ -1,0 +1,8 @@
+// The window's keys as the machine's: an SDL scancode as the key's scancode set 1 make code
+// (with KEY_EXTENDED for the keys sent behind E0h), or 0 for a key the machine does not have.
+#pragma once
+#include <SDL_scancode.h>
+
+#include "platform/keyboard_machine.h"
+
+KeyId KeyIdForScancode(SDL_Scancode scancode);

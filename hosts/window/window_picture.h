@@ -1,0 +1,47 @@
+// The window's picture: where the 4:3 area sits in a window, and the displayed picture turned
+// through the DAC into 32-bit pixels, scaled by nearest neighbour to fill that area.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "video/picture.h"
+
+constexpr int PLAY_WIDTH = 320;
+constexpr int PLAY_HEIGHT = 240;
+
+struct PictureArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The largest whole multiple of 320 x 240 that fits the window, centred; a window smaller
+// than 320 x 240 gets the largest 4:3 area that fits.
+PictureArea FitPictureArea(int windowWidth, int windowHeight);
+
+// A 6-bit DAC component as an 8-bit one, the same way screenshots write it.
+constexpr uint8_t DacComponentTo8Bit(uint8_t component) {
+  return static_cast<uint8_t>((component * 255 + 31) / 63);
+}
+
+// Draws pictures into a 32-bit pixel buffer of a given window size. The scaling maps are
+// rebuilt only when the picture size or the window size changes, so a frame allocates nothing.
+class PictureScaler {
+ public:
+  // palette: the DAC's 256 colours already in the buffer's pixel format; black: the bars
+  // outside the picture, in that format.
+  void Draw(const Picture& picture, const uint32_t (&palette)[256], uint32_t black,
+            uint32_t* pixels, int pitchPixels, int windowWidth, int windowHeight);
+
+ private:
+  void Rebuild(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
+
+  int pictureWidth_ = -1;
+  int pictureHeight_ = -1;
+  int windowWidth_ = -1;
+  int windowHeight_ = -1;
+  PictureArea area_;
+  std::vector<uint32_t> sourceColumn_;  // for each column of the area, its picture column
+  std::vector<uint32_t> sourceRow_;     // for each row of the area, its picture row
+};
