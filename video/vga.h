@@ -46,7 +46,7 @@ struct Vga {
   uint64_t retraceCount = 0;
 
   uint8_t Read(uint16_t offset) {
-    if (sequencer.chain4) {
+    if (sequencer.chain4) [[unlikely]] {
       memory.latches = memory.planes[offset & 0xFFFC];
       return static_cast<uint8_t>(memory.latches >> (8 * (offset & 3)));
     }
@@ -55,18 +55,23 @@ struct Vga {
   }
 
   // Write mode 0: in every enabled plane, the bits the Bit Mask selects come from the CPU
-  // byte and the others from that plane's latch.
+  // byte and the others from that plane's latch. The branches test registers that stay put
+  // through a library loop, so the compiler can take them out of it.
   void Write(uint16_t offset, uint8_t value) {
-    uint32_t planes = sequencer.writePlanes;
-    uint16_t at = offset;
-    if (sequencer.chain4) {
-      planes &= 0xFFu << (8 * (offset & 3));
-      at = offset & 0xFFFC;
+    if (sequencer.chain4) [[unlikely]] {
+      Store(offset & 0xFFFC, value, sequencer.writePlanes & (0xFFu << (8 * (offset & 3))));
+    } else if (sequencer.writePlanes == 0xFFFFFFFFu) {
+      memory.planes[offset] = Data(value);
+    } else {
+      Store(offset, value, sequencer.writePlanes);
     }
-    const uint32_t data =
-        (value * 0x01010101u & graphics.cpuBits) | (memory.latches & ~graphics.cpuBits);
+  }
+  uint32_t Data(uint8_t value) const {
+    return (value * 0x01010101u & graphics.cpuBits) | (memory.latches & ~graphics.cpuBits);
+  }
+  void Store(uint16_t at, uint8_t value, uint32_t planes) {
     uint32_t& word = memory.planes[at];
-    word = (word & ~planes) | (data & planes);
+    word = (word & ~planes) | (Data(value) & planes);
   }
 
   void Out(uint16_t port, uint8_t value) {
