@@ -43,14 +43,20 @@ struct OptionSpec {
   const char* name;
   Value value;
   const char* valueName;
+  std::string HostOptions::*text;  // where a Text value goes
+  bool HostOptions::*flag;         // what an option without a value sets
 };
 
 constexpr OptionSpec Options[] = {
-    {"--data", Value::Text, "DIR"},      {"--scale", Value::Scale, "N"},
-    {"--fullscreen", Value::None, ""},   {"--headless", Value::None, ""},
-    {"--script", Value::Text, "FILE"},   {"--record", Value::Text, "FILE"},
-    {"--trace", Value::Text, "FILE"},    {"--help", Value::None, ""},
-    {"--version", Value::None, ""},
+    {"--data", Value::Text, "DIR", &HostOptions::dataDir, nullptr},
+    {"--scale", Value::Scale, "N", nullptr, nullptr},
+    {"--fullscreen", Value::None, "", nullptr, &HostOptions::fullscreen},
+    {"--headless", Value::None, "", nullptr, &HostOptions::headless},
+    {"--script", Value::Text, "FILE", &HostOptions::scriptPath, nullptr},
+    {"--record", Value::Text, "FILE", &HostOptions::recordPath, nullptr},
+    {"--trace", Value::Text, "FILE", &HostOptions::tracePath, nullptr},
+    {"--help", Value::None, "", nullptr, nullptr},
+    {"--version", Value::None, "", nullptr, nullptr},
 };
 
 const OptionSpec* FindOption(const char* name) {
@@ -73,16 +79,6 @@ bool ParseScale(const char* text, int& scale) {
   if (*end != '\0' || value > MAX_SCALE) return false;
   scale = static_cast<int>(value);
   return true;
-}
-
-void Apply(HostOptions& options, const char* name, const char* value) {
-  const std::string option = name;
-  if (option == "--data") options.dataDir = value;
-  if (option == "--script") options.scriptPath = value;
-  if (option == "--record") options.recordPath = value;
-  if (option == "--trace") options.tracePath = value;
-  if (option == "--fullscreen") options.fullscreen = true;
-  if (option == "--headless") options.headless = true;
 }
 
 }  // namespace
@@ -109,7 +105,7 @@ HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode
       return options;
     }
     if (spec->value == Value::None) {
-      Apply(options, argument, nullptr);
+      options.*(spec->flag) = true;
       continue;
     }
     if (i + 1 >= argc || argv[i + 1][0] == '\0' || FindOption(argv[i + 1]) != nullptr) {
@@ -128,7 +124,7 @@ HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode
       }
       continue;
     }
-    Apply(options, argument, value);
+    options.*(spec->text) = value;
   }
   if (options.headless && options.scriptPath.empty()) {
     Refuse(exitNow, exitCode, "option --headless needs --script FILE");
