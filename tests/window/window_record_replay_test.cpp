@@ -1,0 +1,279 @@
+// The window host under Xvfb, driven by real key presses (XTEST, through xdotool): a run
+// recorded in the window replays headless with every key taken at the same logical time;
+// Alt+Enter and PrintScreen stay with the host; SIGTERM and Ctrl+C end the run cleanly.
+// Skipped where Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hosts/common/script.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::stringstream folders(path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A child process with DISPLAY set; killed if the test leaves it running.
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    }
+    env.push_back("DISPLAY=" + display);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  }
+  ~Child() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t Pid() const { return pid_; }
+  // The exit code, or -1 when it has not ended within the timeout (or died of a signal).
+  int Wait(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+// The exit code of a short command run with the display set.
+int RunCommand(const std::vector<std::string>& args, const std::string& display) {
+  Child child(args, display);
+  return child.Wait(30s);
+}
+
+class WindowUnderXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    char pattern[] = "/tmp/brakkel-window.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    fs::create_directory(folder_ / "window");
+    fs::create_directory(folder_ / "replay");
+    StartXvfb();
+  }
+
+  void TearDown() override {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  // Xvfb picks a free display itself and writes its number to the pipe once it is ready.
+  void StartXvfb() {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string fd = std::to_string(pipeFds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                          "-nolisten", "tcp", nullptr};
+    const int spawned = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr,
+                                     const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    ASSERT_EQ(spawned, 0) << "cannot start Xvfb";
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    std::string number;
+    while (poll(&ready, 1, 10000) == 1) {
+      char c;
+      if (read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(pipeFds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+    display_ = ":" + number;
+  }
+
+  // The probe's window, once it is mapped, given the keyboard focus.
+  bool FocusProbeWindow() {
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < until) {
+      const std::string out = (folder_ / "window-id").string();
+      const std::string command = "DISPLAY=" + display_ +
+                                  " xdotool search --onlyvisible --name '^Brakkel$' > " + out +
+                                  " 2>/dev/null";
+      if (std::system(command.c_str()) == 0) {
+        std::string id = ReadFile(out);
+        id = id.substr(0, id.find('\n'));
+        if (!id.empty()) return RunCommand({"xdotool", "windowfocus", "--sync", id}, display_) == 0;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  int Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunCommand(args, display_);
+  }
+
+  fs::path folder_;
+  std::string display_;
+  pid_t xvfb_ = -1;
+};
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// How many logged keystrokes were exactly these bytes ("00 4b", "61").
+int CountKeystrokes(const std::string& log, const std::string& bytes) {
+  int count = 0;
+  for (const std::string& line : LinesOf(log)) {
+    const size_t at = line.find(" key ");
+    if (at != std::string::npos && line.substr(at + 5) == bytes) ++count;
+  }
+  return count;
+}
+
+std::vector<std::string> DownKeyNames(const Script& script) {
+  std::vector<std::string> names;
+  for (const ScriptEvent& event : script.events) {
+    if (event.kind != ScriptEvent::Kind::Down) continue;
+    const KeyInfo* key = FindKeyById(event.key);
+    names.push_back(key ? key->name : "?");
+  }
+  return names;
+}
+
+bool IsPng(const fs::path& path) {
+  return ReadFile(path).substr(0, 8) == std::string("\x89PNG\r\n\x1a\n", 8);
+}
+
+TEST_F(WindowUnderXvfb, RecordingReplaysHeadlessWithEveryKeyAtTheSameLogicalTime) {
+  const fs::path recording = folder_ / "recording.txt";
+  Child probe({WINDOW_PROBE_PATH, "--scale", "1", "--record", recording.string(), "--data",
+               (folder_ / "window").string()},
+              display_);
+  ASSERT_GT(probe.Pid(), 0);
+  ASSERT_TRUE(FocusProbeWindow()) << "the probe's window did not appear";
+  // A tap, typed letters with Shift, a held key that the machine repeats, a menu's wait,
+  // Alt+Enter twice (full screen and back), two screenshots, and Esc to end.
+  ASSERT_EQ(Xdotool({"keydown", "Right", "sleep", "0.3", "keyup", "Right", "key", "a", "key",
+                     "shift+b", "keydown", "Left", "sleep", "0.8", "keyup", "Left", "key",
+                     "space", "sleep", "0.2", "key", "Down", "sleep", "0.2", "key", "alt+Return",
+                     "sleep", "0.3", "key", "alt+Return", "sleep", "0.3", "key", "Print",
+                     "sleep", "0.1", "key", "Print", "sleep", "0.2", "key", "Escape"}),
+            0);
+  ASSERT_EQ(probe.Wait(10s), 0) << "the probe did not end on Esc";
+
+  std::ifstream in(recording);
+  Script script;
+  std::string error;
+  ASSERT_TRUE(ParseScript(in, script, error)) << error;
+  // The keys the game took, once each (the window's own repeats never reach it), without the
+  // host's Enter and PrintScreen.
+  const std::vector<std::string> expectedDowns = {"Right", "A", "LShift", "B", "Left", "Space",
+                                                  "Down",  "Alt", "Alt", "Esc"};
+  EXPECT_EQ(DownKeyNames(script), expectedDowns);
+
+  const std::string windowLog = ReadFile(folder_ / "window" / "probe-keys.log");
+  EXPECT_EQ(CountKeystrokes(windowLog, "00 4d"), 1);  // Right
+  EXPECT_EQ(CountKeystrokes(windowLog, "61"), 1);     // a
+  EXPECT_EQ(CountKeystrokes(windowLog, "42"), 1);     // B
+  EXPECT_GE(CountKeystrokes(windowLog, "00 4b"), 3);  // Left, held: repeats after 500 ms
+  EXPECT_EQ(CountKeystrokes(windowLog, "20"), 1);     // Space
+  EXPECT_EQ(CountKeystrokes(windowLog, "00 50"), 1);  // Down, taken by the menu's wait
+  EXPECT_EQ(CountKeystrokes(windowLog, "0d"), 0);     // no Enter from Alt+Enter
+  EXPECT_EQ(CountKeystrokes(windowLog, "1b"), 1);     // Esc
+
+  EXPECT_TRUE(IsPng(folder_ / "window" / "brakkel-001.png"));
+  EXPECT_TRUE(IsPng(folder_ / "window" / "brakkel-002.png"));
+  EXPECT_FALSE(fs::exists(folder_ / "window" / "brakkel-003.png"));
+
+  Child replay({WINDOW_PROBE_PATH, "--headless", "--script", recording.string(), "--data",
+                (folder_ / "replay").string()},
+               display_);
+  ASSERT_EQ(replay.Wait(30s), 0);
+  const std::string replayLog = ReadFile(folder_ / "replay" / "probe-keys.log");
+  EXPECT_EQ(LinesOf(replayLog), LinesOf(windowLog));
+}
+
+class QuitSignal : public WindowUnderXvfb, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitSignal, EndsTheRunCleanlyWithTheRecordingComplete) {
+  const fs::path recording = folder_ / "recording.txt";
+  Child probe({WINDOW_PROBE_PATH, "--record", recording.string(), "--data",
+               (folder_ / "window").string()},
+              display_);
+  ASSERT_GT(probe.Pid(), 0);
+  ASSERT_TRUE(FocusProbeWindow());
+  ASSERT_EQ(Xdotool({"key", "a", "sleep", "0.2"}), 0);
+  ASSERT_EQ(kill(probe.Pid(), GetParam()), 0);
+  EXPECT_EQ(probe.Wait(10s), 0);
+
+  std::ifstream in(recording);
+  Script script;
+  std::string error;
+  ASSERT_TRUE(ParseScript(in, script, error)) << error;
+  EXPECT_EQ(DownKeyNames(script), std::vector<std::string>{"A"});
+  EXPECT_EQ(CountKeystrokes(ReadFile(folder_ / "window" / "probe-keys.log"), "61"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndCtrlC, QuitSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+}  // namespace
