@@ -62,16 +62,21 @@ TEST_F(FreshMachine, ChainFourMapsTheLowTwoOffsetBitsToThePlane) {
 }
 
 TEST_F(FreshMachine, CrtcRegistersZeroToSevenAreWriteProtectedByBitSevenOfElevenHex) {
-  outw(PORT_CRTC_INDEX, 0x8011);
-  outw(PORT_CRTC_INDEX, 0x1201);
-  outw(PORT_CRTC_INDEX, 0x3413);  // above 07h: not protected
-  EXPECT_NE(vga.crtc.registers[0x01], 0x12);
-  EXPECT_EQ(vga.crtc.registers[0x13], 0x34);
-  outw(PORT_CRTC_INDEX, 0x0011);
-  outw(PORT_CRTC_INDEX, 0x1201);
-  EXPECT_EQ(vga.crtc.registers[0x01], 0x12);
-  outb(PORT_CRTC_INDEX, 0x01);
-  EXPECT_EQ(inb(PORT_CRTC_DATA), 0x12);
+  struct Case {
+    uint8_t index;
+    bool protectable;
+  };
+  const Case cases[] = {{0x00, true}, {0x01, true}, {0x07, true}, {0x08, false}, {0x13, false}};
+  for (const Case& c : cases) {
+    const uint8_t before = vga.crtc.registers[c.index];
+    outw(PORT_CRTC_INDEX, 0x8011);
+    outw(PORT_CRTC_INDEX, static_cast<uint16_t>(0x5A << 8 | c.index));
+    EXPECT_EQ(vga.crtc.registers[c.index], c.protectable ? before : 0x5A) << int{c.index};
+    outw(PORT_CRTC_INDEX, 0x0011);
+    outw(PORT_CRTC_INDEX, static_cast<uint16_t>(0x5A << 8 | c.index));
+    outb(PORT_CRTC_INDEX, c.index);
+    EXPECT_EQ(inb(PORT_CRTC_DATA), 0x5A) << int{c.index};
+  }
 }
 
 TEST_F(FreshMachine, AttributeFlipFlopAlternatesIndexAndDataAndAStatusReadResetsIt) {
