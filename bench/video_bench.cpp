@@ -45,7 +45,8 @@ std::vector<uint8_t> Sprite() {
   std::vector<uint8_t> image(20 * 12);
   for (int r = 0; r < 12; ++r) {
     for (int c = 0; c < 20; ++c) {
-      image[r * 20 + c] = (r == 0 || c == 0 || r == 11 || c == 19) ? 0 : static_cast<uint8_t>(r + c);
+      image[r * 20 + c] =
+          (r == 0 || c == 0 || r == 11 || c == 19) ? 0 : static_cast<uint8_t>(r + c);
     }
   }
   return image;

@@ -287,8 +287,9 @@ constexpr Accent CIRCUMFLEX = {{"...#....", "..#.#..."}};
 constexpr Accent DIAERESIS = {{".#...#..", "........"}};
 constexpr Accent RING = {{"..###...", "..#.#..."}};
 constexpr Accent TILDE = {{"..##.#..", ".#.##..."}};
-constexpr Accent CEDILLA = {{"", ""}};  // below the letter instead
+// A cedilla goes below the letter, into its empty bottom row.
 constexpr const char* CEDILLA_ROW = "...##...";
+constexpr const Accent* CEDILLA = nullptr;
 
 struct AccentedLetter {
   uint8_t code;
@@ -296,9 +297,9 @@ struct AccentedLetter {
   const Accent* accent;
 };
 constexpr AccentedLetter AccentedLetters[] = {
-    {128, 'C', &CEDILLA},    {129, 'u', &DIAERESIS}, {130, 'e', &ACUTE},
+    {128, 'C', CEDILLA},    {129, 'u', &DIAERESIS}, {130, 'e', &ACUTE},
     {131, 'a', &CIRCUMFLEX}, {132, 'a', &DIAERESIS}, {133, 'a', &GRAVE},
-    {134, 'a', &RING},       {135, 'c', &CEDILLA},   {136, 'e', &CIRCUMFLEX},
+    {134, 'a', &RING},       {135, 'c', CEDILLA},   {136, 'e', &CIRCUMFLEX},
     {137, 'e', &DIAERESIS},  {138, 'e', &GRAVE},     {139, 'i', &DIAERESIS},
     {140, 'i', &CIRCUMFLEX}, {141, 'i', &GRAVE},     {142, 'A', &DIAERESIS},
     {143, 'A', &RING},       {144, 'E', &ACUTE},     {147, 'o', &CIRCUMFLEX},
@@ -351,7 +352,7 @@ constexpr void DrawAccentedLetters(CharacterSet& set) {
     uint8_t* glyph = &set[8 * letter.code];
     const uint8_t* base = &set[8 * static_cast<uint8_t>(letter.base)];
     for (int r = 0; r < 8; ++r) glyph[r] = base[r];
-    if (letter.accent == &CEDILLA) {
+    if (!letter.accent) {
       glyph[7] = RowBits(CEDILLA_ROW);
       continue;
     }

@@ -44,7 +44,8 @@ void FillMemory(uint32_t word) {
 
 void ScrollTextUp() {
   for (int cell = 0; cell < TEXT_COLUMNS * (TEXT_ROWS - 1); ++cell) {
-    vga.memory.planes[TextCellOffset(cell)] = vga.memory.planes[TextCellOffset(cell + TEXT_COLUMNS)];
+    vga.memory.planes[TextCellOffset(cell)] =
+        vga.memory.planes[TextCellOffset(cell + TEXT_COLUMNS)];
   }
   for (int cell = TEXT_COLUMNS * (TEXT_ROWS - 1); cell < TEXT_COLUMNS * TEXT_ROWS; ++cell) {
     vga.memory.SetPlaneByte(0, TextCellOffset(cell), TEXT_BLANK);

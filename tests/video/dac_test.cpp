@@ -1,9 +1,10 @@
 // The library's DAC routines through the ports.
+#include "video/dac.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/logical_clock.h"
 #include "tests/video/video_test_support.h"
-#include "video/dac.h"
 #include "video/display_modes.h"
 #include "video/picture.h"
 #include "video/vga.h"

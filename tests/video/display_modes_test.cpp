@@ -1,10 +1,11 @@
 // Mode set-up and its refusals, the draw and shown page, the window, ClearPage.
+#include "video/display_modes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "tests/video/video_test_support.h"
-#include "video/display_modes.h"
 #include "video/mode_table.h"
 #include "video/picture.h"
 #include "video/vga.h"
@@ -51,8 +52,7 @@ struct SizedCase {
   uint16_t lineBytes;
 };
 
-class OpenModeSizedCases : public FreshMachine,
-                           public ::testing::WithParamInterface<SizedCase> {};
+class OpenModeSizedCases : public FreshMachine, public ::testing::WithParamInterface<SizedCase> {};
 
 TEST_P(OpenModeSizedCases, AcceptsOrRefuses) {
   const SizedCase c = GetParam();
@@ -69,15 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SizedCase{4, 327, 240, 3, true, 80},  // rounded down to 320
                       SizedCase{4, 320, 240, 4, false, 0}, SizedCase{4, 320, 240, 259, false, 0},
                       SizedCase{4, 320, 240, 0, false, 0},
-                      SizedCase{0, 320, 200, 4, true, 80},    // 64000 bytes a plane
-                      SizedCase{0, 328, 200, 4, false, 0},    // 65600
-                      SizedCase{5, 512, 512, 1, true, 128},   // exactly 65536
-                      SizedCase{4, 319, 240, 1, false, 0},    // rounds to 312
+                      SizedCase{0, 320, 200, 4, true, 80},   // 64000 bytes a plane
+                      SizedCase{0, 328, 200, 4, false, 0},   // 65600
+                      SizedCase{5, 512, 512, 1, true, 128},  // exactly 65536
+                      SizedCase{4, 319, 240, 1, false, 0},   // rounds to 312
                       SizedCase{4, 320, 239, 1, false, 0},
                       SizedCase{4, 1088, 240, 1, true, 272},  // the largest width
-                      SizedCase{4, 1096, 240, 1, false, 0},
-                      SizedCase{4, 320, 818, 1, true, 80}, SizedCase{4, 320, 819, 1, false, 0},
-                      SizedCase{8, 320, 240, 1, false, 0}, SizedCase{0xFFFF, 320, 240, 1, false, 0}));
+                      SizedCase{4, 1096, 240, 1, false, 0}, SizedCase{4, 320, 818, 1, true, 80},
+                      SizedCase{4, 320, 819, 1, false, 0}, SizedCase{8, 320, 240, 1, false, 0},
+                      SizedCase{0xFFFF, 320, 240, 1, false, 0}));
 
 TEST_F(FreshMachine, EveryModeOpensAtItsScreenSizeWithItsMostPages) {
   for (uint16_t mode = 0; mode < MODE_COUNT; ++mode) {
@@ -162,7 +162,7 @@ TEST_F(FreshMachine, ScrollWindowMovesTheStartAddressAndPansByTheRemainder) {
   const uint16_t offset = VideoState.windowOffset;
   ScrollWindow(0, 193, 0);  // beyond maxWindowX
   ScrollWindow(0, 0, 161);
-  ScrollWindow(1, 0, 0);    // no page 1
+  ScrollWindow(1, 0, 0);  // no page 1
   EXPECT_EQ(VideoState.windowOffset, offset);
   // ShowPage keeps the window position.
   ShowPage(0);

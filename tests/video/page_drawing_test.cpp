@@ -1,11 +1,12 @@
 // The latch page copy, the blits, lines, pixels, rectangles and the clipped blit.
+#include "video/page_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
-#include "video/page_drawing.h"
 #include "video/vga.h"
 
 namespace {
@@ -22,7 +23,8 @@ class ModeFour : public FreshMachine {
 // An image with zeros scattered through it (every fifth byte, counting from the first).
 std::vector<uint8_t> SpeckledImage(int width, int height) {
   std::vector<uint8_t> image(width * height);
-  for (int i = 0; i < width * height; ++i) image[i] = i % 5 == 0 ? 0 : static_cast<uint8_t>(1 + i % 150);
+  for (int i = 0; i < width * height; ++i)
+    image[i] = i % 5 == 0 ? 0 : static_cast<uint8_t>(1 + i % 150);
   return image;
 }
 
@@ -195,7 +197,8 @@ TEST_F(ModeFour, CopyPageRectCopiesThroughTheLatchesWithMaskedEdges) {
   EXPECT_NE(CopyPageRect(BackgroundPage, 5, 2, 14, 4, WorkPage, 101, 30), 0);
   std::vector<ExpectedPixel> pixels;
   for (int y = 0; y <= 2; ++y) {
-    for (int x = 0; x <= 9; ++x) pixels.push_back({101 + x, 30 + y, PagePixel(BackgroundPage, 5 + x, 2 + y)});
+    for (int x = 0; x <= 9; ++x)
+      pixels.push_back({101 + x, 30 + y, PagePixel(BackgroundPage, 5 + x, 2 + y)});
   }
   EXPECT_TRUE(PlanesAreSnapshotWith(before, pixels));
   EXPECT_EQ(vga.graphics.registers[GC_BIT_MASK], 0xFF);
@@ -230,7 +233,6 @@ TEST_P(ClippedBlit, DrawsExactlyTheImagePixelsInsideThePage) {
 INSTANTIATE_TEST_SUITE_P(Edges, ClippedBlit,
                          ::testing::Values(ClipCase{-3, 10}, ClipCase{-2, -2}, ClipCase{316, 100},
                                            ClipCase{315, 237}, ClipCase{100, -4},
-                                           ClipCase{150, 238}, ClipCase{-7, 10},
-                                           ClipCase{320, 10}, ClipCase{10, 240},
-                                           ClipCase{40, 40}));
+                                           ClipCase{150, 238}, ClipCase{-7, 10}, ClipCase{320, 10},
+                                           ClipCase{10, 240}, ClipCase{40, 40}));
 }  // namespace

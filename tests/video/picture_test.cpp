@@ -1,4 +1,6 @@
 // The displayed picture in mode 4 and its PNG.
+#include "video/picture.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -11,7 +13,6 @@
 #include "video/dac.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
-#include "video/picture.h"
 #include "video/vga.h"
 
 namespace {

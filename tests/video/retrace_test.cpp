@@ -68,8 +68,8 @@ TEST_F(FreshMachine, StatusBitShowsTheRetraceLinesOnly) {
     uint64_t line;
     bool inRetrace;
   };
-  const Case cases[] = {{489, false}, {490, true}, {491, true}, {492, false},
-                        {525 + 489, false}, {525 + 490, true}};
+  const Case cases[] = {{489, false}, {490, true},        {491, true},
+                        {492, false}, {525 + 489, false}, {525 + 490, true}};
   for (const Case& c : cases) {
     ResetLogicalClock();
     AdvanceLogicalClockTo(t.LineStart(c.line));

@@ -1,15 +1,15 @@
 // Glyphs and text on the draw page, the two font halves, and the clipped text.
+#include "video/text_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <string>
 #include <vector>
 
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
-#include "video/text_drawing.h"
 #include "video/vga.h"
 #include "video/video_bios.h"
 
@@ -20,7 +20,8 @@ struct TestFont {
   uint8_t bytes[1024];
   explicit TestFont(uint8_t salt) {
     for (int g = 0; g < 128; ++g) {
-      for (int r = 0; r < 8; ++r) bytes[8 * g + r] = g == 0 ? 0 : static_cast<uint8_t>(g * salt + 37 * r);
+      for (int r = 0; r < 8; ++r)
+        bytes[8 * g + r] = g == 0 ? 0 : static_cast<uint8_t>(g * salt + 37 * r);
     }
   }
 };
@@ -189,9 +190,8 @@ TEST_P(ClippedText, DrawsExactlyTheGlyphPixelsInsideThePage) {
 
 // The help screen's 40-character line starts at x = -4.
 INSTANTIATE_TEST_SUITE_P(Edges, ClippedText,
-                         ::testing::Values(ClipCase{-4, 100}, ClipCase{-3, 100},
-                                           ClipCase{-9, 0}, ClipCase{295, 100},
-                                           ClipCase{290, 236}, ClipCase{10, -5},
+                         ::testing::Values(ClipCase{-4, 100}, ClipCase{-3, 100}, ClipCase{-9, 0},
+                                           ClipCase{295, 100}, ClipCase{290, 236}, ClipCase{10, -5},
                                            ClipCase{-40, 100}, ClipCase{12, 12}));
 
 TEST_F(Text, ClippedFortyCharacterLineAtMinusFourKeepsToItsPage) {

@@ -97,7 +97,7 @@ TEST_F(FreshMachine, DacIndicesAutoIncrementAfterThreeTransfers) {
   for (const uint8_t c : components) outb(PORT_DAC_DATA, c);
   EXPECT_EQ(vga.dac.entries[254][0], 1);
   EXPECT_EQ(vga.dac.entries[255][2], 6);
-  EXPECT_EQ(vga.dac.entries[0][0], 7);  // wrapped past 255
+  EXPECT_EQ(vga.dac.entries[0][0], 7);     // wrapped past 255
   EXPECT_EQ(vga.dac.entries[0][2], 0x3F);  // six bits kept
 
   outb(PORT_DAC_READ_INDEX, 255);

@@ -1,4 +1,6 @@
 // The video BIOS calls: the three mode sets, the character set and the printed line.
+#include "video/video_bios.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +10,6 @@
 #include "video/bios_text_screen.h"
 #include "video/picture.h"
 #include "video/vga.h"
-#include "video/video_bios.h"
 
 namespace {
 TEST_F(FreshMachine, ModeThirteenIsChainedThreeTwentyByTwoHundredWithTheDefaultPalette) {
@@ -23,11 +24,11 @@ TEST_F(FreshMachine, ModeThirteenIsChainedThreeTwentyByTwoHundredWithTheDefaultP
   const struct {
     int entry;
     uint8_t rgb[3];
-  } samples[] = {{0, {0, 0, 0}},     {1, {0, 0, 42}},   {6, {42, 21, 0}},  {15, {63, 63, 63}},
-                 {16, {0, 0, 0}},    {24, {28, 28, 28}}, {31, {63, 63, 63}}, {32, {0, 0, 63}},
-                 {36, {63, 0, 63}},  {40, {63, 0, 0}},  {44, {63, 63, 0}}, {48, {0, 63, 0}},
-                 {52, {0, 63, 63}},  {56, {31, 31, 63}}, {104, {0, 0, 28}}, {247, {11, 12, 16}},
-                 {248, {0, 0, 0}},   {255, {0, 0, 0}}};
+  } samples[] = {{0, {0, 0, 0}},    {1, {0, 0, 42}},    {6, {42, 21, 0}},   {15, {63, 63, 63}},
+                 {16, {0, 0, 0}},   {24, {28, 28, 28}}, {31, {63, 63, 63}}, {32, {0, 0, 63}},
+                 {36, {63, 0, 63}}, {40, {63, 0, 0}},   {44, {63, 63, 0}},  {48, {0, 63, 0}},
+                 {52, {0, 63, 63}}, {56, {31, 31, 63}}, {104, {0, 0, 28}},  {247, {11, 12, 16}},
+                 {248, {0, 0, 0}},  {255, {0, 0, 0}}};
   for (const auto& s : samples) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(vga.dac.entries[s.entry][c], s.rgb[c]) << s.entry;
   }

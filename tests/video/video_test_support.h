@@ -23,14 +23,14 @@ class FreshMachine : public ::testing::Test {
 
 // Pixel (x, y) of a page as the planar layout puts it.
 inline uint8_t PagePixel(uint16_t page, int x, int y) {
-  const uint16_t offset = static_cast<uint16_t>(VideoState.pageOffset[page] +
-                                                y * VideoState.lineBytes + x / 4);
+  const uint16_t offset =
+      static_cast<uint16_t>(VideoState.pageOffset[page] + y * VideoState.lineBytes + x / 4);
   return vga.memory.PlaneByte(x % 4, offset);
 }
 
 inline void SetPagePixel(uint16_t page, int x, int y, uint8_t value) {
-  const uint16_t offset = static_cast<uint16_t>(VideoState.pageOffset[page] +
-                                                y * VideoState.lineBytes + x / 4);
+  const uint16_t offset =
+      static_cast<uint16_t>(VideoState.pageOffset[page] + y * VideoState.lineBytes + x / 4);
   vga.memory.SetPlaneByte(x % 4, offset, value);
 }
 
@@ -82,16 +82,15 @@ inline ::testing::AssertionResult PlanesAreSnapshotWith(const std::vector<uint32
                                                         const std::vector<ExpectedPixel>& pixels) {
   std::vector<uint32_t> expected = before;
   for (const ExpectedPixel& p : pixels) {
-    const uint16_t offset = static_cast<uint16_t>(VideoState.drawOffset +
-                                                  p.y * VideoState.lineBytes + p.x / 4);
+    const uint16_t offset =
+        static_cast<uint16_t>(VideoState.drawOffset + p.y * VideoState.lineBytes + p.x / 4);
     const uint32_t shift = 8 * (p.x % 4);
     expected[offset] = (expected[offset] & ~(0xFFu << shift)) | uint32_t{p.colour} << shift;
   }
   for (uint32_t o = 0; o < PLANE_BYTES; ++o) {
     if (expected[o] != vga.memory.planes[o]) {
-      return ::testing::AssertionFailure()
-             << "offset " << o << ": planes " << std::hex << vga.memory.planes[o]
-             << ", expected " << expected[o];
+      return ::testing::AssertionFailure() << "offset " << o << ": planes " << std::hex
+                                           << vga.memory.planes[o] << ", expected " << expected[o];
     }
   }
   return ::testing::AssertionSuccess();
