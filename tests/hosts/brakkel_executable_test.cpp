@@ -1,23 +1,15 @@
 // The brakkel executable, headless: the game's screenshots and trace are the same in every
 // process, a recording replays the run it recorded, and bad command lines are refused.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/brakkel_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const GAME_FILES[] = {"ball.raw",    "pad.raw",     "block1.raw",  "block2.raw",
-                                  "block3.raw",  "block4.raw",  "block1l.raw", "block2l.raw",
-                                  "block3l.raw", "block4l.raw", "fundo.raw",   "introbk.raw",
-                                  "vezizeze.fnt", "pal.pal",    "intro.pal"};
 
 // Title menu, the first level started, the pad turned, a shot of the title and one of play.
 constexpr const char* PLAY_SCRIPT =
@@ -34,39 +26,17 @@ constexpr const char* PLAY_SCRIPT =
 
 class BrakkelExecutableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "brakkel-exe-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    data = folder / "data";
-    fs::create_directory(data);
-    for (const char* name : GAME_FILES) {
-      fs::copy_file(fs::path(BRAKKEL_GAME_DIR) / name, data / name);
-    }
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
-  // Runs brakkel in the test's folder; its exit code, with stderr kept in err.
   int Brakkel(const std::string& arguments) {
-    const std::string command = "cd '" + folder.string() + "' && '" BRAKKEL_EXECUTABLE "' " +
-                                arguments + " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    err = Read("err.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int code = run.Run(arguments);
+    err = run.err();
+    return code;
   }
-  void Write(const char* name, const std::string& text) const {
-    std::ofstream(folder / name) << text;
-  }
-  std::string Read(const fs::path& name) const {
-    std::ifstream in(folder / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  void Write(const char* name, const std::string& text) const { run.Write(name, text); }
+  std::string Read(const fs::path& name) const { return run.Read(name); }
 
-  fs::path folder;
-  fs::path data;
+  BrakkelRunFolder run;
+  const fs::path& folder = run.folder();
+  const fs::path& data = run.data();
   std::string err;
 };
 
@@ -87,7 +57,7 @@ TEST_F(BrakkelExecutableTest, TwoProcessesGiveTheSameScreenshotsAndTrace) {
   EXPECT_EQ(Read("title.png"), title);
   EXPECT_EQ(Read("play.png"), play);
   EXPECT_EQ(Read("two.trace"), trace);
-  for (const char* name : GAME_FILES) {
+  for (const std::string& name : GameFileNames()) {
     EXPECT_EQ(fs::file_size(data / name), fs::file_size(fs::path(BRAKKEL_GAME_DIR) / name))
         << name << ": the game writes none of its files";
   }
