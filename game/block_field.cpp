@@ -113,15 +113,16 @@ void DrawBlocks() {
       const int16_t v = BlockField[row][column];
       if (v == 0) continue;
       const SpriteSlot& image = SpriteTable[v + FIRST_BLOCK_SLOT];
-      BlitTransparent(image.pixels, BlockCellX(column), BlockCellY(row), image.width,
-                      image.height);
+      BlitTransparent(image.pixels, BlockCellX(column), BlockCellY(row), image.width, image.height);
     }
   }
 }
 
 }  // namespace
 
-int16_t BlockCellX(int column) { return static_cast<int16_t>(CELL_PITCH_X * (column - 1) + FIELD_LEFT); }
+int16_t BlockCellX(int column) {
+  return static_cast<int16_t>(CELL_PITCH_X * (column - 1) + FIELD_LEFT);
+}
 int16_t BlockCellY(int row) { return static_cast<int16_t>(CELL_PITCH_Y * (row - 1) + FIELD_TOP); }
 
 void UpdateBlockField() {

@@ -40,17 +40,33 @@ void ReadControls() {
   bool leftHeld = false;
   bool rightHeld = false;
   switch (s) {
-    case SCAN_LEFT: leftHeld = true; break;
-    case SCAN_RIGHT: rightHeld = true; break;
-    case SCAN_LEFT_RELEASED: leftHeld = false; break;
-    case SCAN_RIGHT_RELEASED: rightHeld = false; break;
-    case SCAN_ESC: TitleScreen(); break;
-    case SCAN_F11: ChangeBrightness(-BRIGHTNESS_STEP); break;
-    case SCAN_F12: ChangeBrightness(BRIGHTNESS_STEP); break;
-    default: break;
+    case SCAN_LEFT:
+      leftHeld = true;
+      break;
+    case SCAN_RIGHT:
+      rightHeld = true;
+      break;
+    case SCAN_LEFT_RELEASED:
+      leftHeld = false;
+      break;
+    case SCAN_RIGHT_RELEASED:
+      rightHeld = false;
+      break;
+    case SCAN_ESC:
+      TitleScreen();
+      break;
+    case SCAN_F11:
+      ChangeBrightness(-BRIGHTNESS_STEP);
+      break;
+    case SCAN_F12:
+      ChangeBrightness(BRIGHTNESS_STEP);
+      break;
+    default:
+      break;
   }
 
   GameState.padDelta = 0;
   if (rightHeld) GameState.padDelta = GameSettings.padSpeed;
-  if (leftHeld) GameState.padDelta = static_cast<int16_t>(GameState.padDelta - GameSettings.padSpeed);
+  if (leftHeld)
+    GameState.padDelta = static_cast<int16_t>(GameState.padDelta - GameSettings.padSpeed);
 }

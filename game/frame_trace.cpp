@@ -78,8 +78,8 @@ void WriteFrameTrace() {
                traceFrame, static_cast<long long>(LogicalMs()), unsigned{controlsScancode},
                GameState.levelNumber, GameSettings.lives, static_cast<double>(GameState.ballX),
                static_cast<double>(GameState.ballY), static_cast<double>(GameState.ballDX),
-               static_cast<double>(GameState.ballDY), GameState.padDelta,
-               GameState.padHitCountdown, GameState.padRadius);
+               static_cast<double>(GameState.ballDY), GameState.padDelta, GameState.padHitCountdown,
+               GameState.padRadius);
   WritePads();
   std::fputs(" chain=", traceFile);
   WriteChain();

@@ -9,8 +9,8 @@ constexpr uint32_t RANDOM_MODULUS = 1u << 24;
 uint32_t randomState = RANDOM_START_STATE;
 
 float NextRandom() {
-  randomState = static_cast<uint32_t>((randomState * RANDOM_MULTIPLIER + RANDOM_INCREMENT) %
-                                      RANDOM_MODULUS);
+  randomState =
+      static_cast<uint32_t>((randomState * RANDOM_MULTIPLIER + RANDOM_INCREMENT) % RANDOM_MODULUS);
   // 24 bits fit a float exactly.
   return static_cast<float>(static_cast<double>(randomState) / RANDOM_MODULUS);
 }

@@ -38,13 +38,13 @@ struct TrackSection {
 // In track order, clockwise from the left end of the top run.
 constexpr TrackSection TrackSections[] = {
     {{0, 0, 0, 0}, false, {1, 0, 0, 0}, {0, 0, -1, 0}, 270, 0, 0, 0},       // top run
-    {{0, 0, 0, 102}, true, {}, {}, 0, 101, 101, 0},                        // top-right arc
+    {{0, 0, 0, 102}, true, {}, {}, 0, 101, 101, 0},                         // top-right arc
     {{0, 1, 0, 101}, false, {0, 0, 1, 101}, {1, -1, 0, -101}, 0, 0, 0, 0},  // right run
-    {{0, 1, 0, 138}, true, {}, {}, 0, 137, 101, 36},                       // bottom-right arc
+    {{0, 1, 0, 138}, true, {}, {}, 0, 137, 101, 36},                        // bottom-right arc
     {{0, 2, 0, 137}, false, {-1, 2, 0, 238}, {0, 0, 1, 36}, 90, 0, 0, 0},   // bottom run
-    {{0, 2, 0, 239}, true, {}, {}, 0, 238, 0, 36},                         // bottom-left arc
+    {{0, 2, 0, 239}, true, {}, {}, 0, 238, 0, 36},                          // bottom-left arc
     {{0, 3, 0, 238}, false, {0, 0, -1, 0}, {-1, 3, 0, 274}, 180, 0, 0, 0},  // left run
-    {{0, 3, 0, 275}, true, {}, {}, 0, 274, 0, 0},                          // top-left arc
+    {{0, 3, 0, 275}, true, {}, {}, 0, 274, 0, 0},                           // top-left arc
 };
 
 void SetTrackSize(int16_t radius) {
@@ -70,8 +70,9 @@ TrackPlace PlaceOnTrack(int16_t p) {
     return {section->runX.Of(p, L, r), section->runY.Of(p, L, r), section->runNormal};
 
   // The angle is a whole degree first; the position follows from that whole degree.
-  const auto a = static_cast<int16_t>(std::nearbyint(
-      static_cast<double>(p - L - section->angleBase) * static_cast<double>(GameState.padArcScale)));
+  const auto a =
+      static_cast<int16_t>(std::nearbyint(static_cast<double>(p - L - section->angleBase) *
+                                          static_cast<double>(GameState.padArcScale)));
   const double radians = static_cast<double>(a) * static_cast<double>(DEG_TO_RAD);
   const auto x = static_cast<int16_t>(std::nearbyint(std::cos(radians) * r + section->cornerX));
   const auto y = static_cast<int16_t>(std::nearbyint(std::sin(radians) * r + section->cornerY));

@@ -1,10 +1,11 @@
 // UpdateBall's walls and core: where the ball bounces, how often it is deflected, and the
 // lost ball.
+#include "game/ball_flight.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "game/ball_flight.h"
 #include "game/game_state.h"
 #include "game/next_random.h"
 #include "platform/logical_clock.h"
@@ -99,8 +100,8 @@ struct CoreCase {
 
 TEST_F(BallFlightTest, TheCoreEdgesAreOutside) {
   const CoreCase cases[] = {
-      {110, 118, false}, {211, 118, false}, {160, 100, false}, {160, 136, false},
-      {110.0001f, 118, true}, {210.999f, 135.999f, true},
+      {110, 118, false}, {211, 118, false},      {160, 100, false},
+      {160, 136, false}, {110.0001f, 118, true}, {210.999f, 135.999f, true},
   };
   for (const CoreCase& c : cases) {
     SetUp();

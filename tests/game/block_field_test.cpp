@@ -1,4 +1,6 @@
 // The block field: hit box, search order, bounce, colour chain, drawing and level clear.
+#include "game/block_field.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,9 +8,8 @@
 #include <vector>
 
 #include "game/ball_flight.h"
-#include "game/block_field.h"
-#include "game/next_random.h"
 #include "game/game_state.h"
+#include "game/next_random.h"
 #include "platform/logical_clock.h"
 #include "tests/game/play_fixture.h"
 #include "video/display_modes.h"
@@ -48,8 +49,8 @@ struct HitBoxCase {
 // The block in row 1, column 1 has its image at (13, 10); its hit box is 6 < x < 40, 3 < y < 29.
 TEST_F(BlockFieldTest, HitBoxIsTheImageGrownBySevenWithStrictEdges) {
   const HitBoxCase cases[] = {
-      {6, 16, false},  {6.0001, 16, true}, {40, 16, false}, {39.999, 16, true},
-      {23, 3, false},  {23, 3.0001, true}, {23, 29, false}, {23, 28.999, true},
+      {6, 16, false},         {6.0001, 16, true}, {40, 16, false}, {39.999, 16, true},
+      {23, 3, false},         {23, 3.0001, true}, {23, 29, false}, {23, 28.999, true},
       {6.0001, 3.0001, true}, {5, 2, false},
   };
   for (const HitBoxCase& c : cases) {
@@ -79,10 +80,10 @@ TEST_F(BlockFieldTest, OnlyTheFirstBlockInReadingOrderIsHit) {
 }
 
 struct BounceCase {
-  double x, y;       // ball centre; the block's centre is (23, 16)
-  float dx, dy;      // incoming
-  bool vertical;     // which component the rule forces
-  bool positive;     // its sign after the bounce
+  double x, y;    // ball centre; the block's centre is (23, 16)
+  float dx, dy;   // incoming
+  bool vertical;  // which component the rule forces
+  bool positive;  // its sign after the bounce
 };
 
 // With no random spread the bounce shows as the signs of the outgoing velocity.
@@ -164,19 +165,15 @@ TEST_F(BlockFieldTest, ColourChainRule) {
         {1, 3, {{1, 1, 1}, {1, 3, 5}, {1, 5, 1}, {3, 1, 2}, {3, 3, 2}}, {{1, 3}}}}},
       {"the last unlit block takes its lit companion along",
        {{1, 1, 3}, {1, 3, 3}, {5, 5, 4}},
-       {{1, 1, {{1, 1, 7}, {1, 3, 3}, {5, 5, 4}}, {{1, 1}}},
-        {1, 3, {{5, 5, 4}}, {}}}},
+       {{1, 1, {{1, 1, 7}, {1, 3, 3}, {5, 5, 4}}, {{1, 1}}}, {1, 3, {{5, 5, 4}}, {}}}},
       {"the last unlit block puts another colour out",
        {{3, 1, 2}, {3, 3, 2}, {1, 1, 1}},
-       {{3, 1, {{3, 1, 6}, {3, 3, 2}, {1, 1, 1}}, {{3, 1}}},
-        {1, 1, {{3, 1, 2}, {3, 3, 2}}, {}}}},
+       {{3, 1, {{3, 1, 6}, {3, 3, 2}, {1, 1, 1}}, {{3, 1}}}, {1, 1, {{3, 1, 2}, {3, 3, 2}}, {}}}},
       {"a lit block only bounces",
        {{1, 1, 4}, {1, 3, 4}, {1, 5, 4}},
        {{1, 1, {{1, 1, 8}, {1, 3, 4}, {1, 5, 4}}, {{1, 1}}},
         {1, 1, {{1, 1, 8}, {1, 3, 4}, {1, 5, 4}}, {{1, 1}}}}},
-      {"a single block of a colour",
-       {{2, 2, 2}, {4, 4, 1}},
-       {{2, 2, {{4, 4, 1}}, {}}}},
+      {"a single block of a colour", {{2, 2, 2}, {4, 4, 1}}, {{2, 2, {{4, 4, 1}}, {}}}},
       {"five of a colour: the last two go together",
        {{1, 1, 1}, {1, 3, 1}, {1, 5, 1}, {1, 7, 1}, {1, 9, 1}},
        {{1, 1, {{1, 1, 5}, {1, 3, 1}, {1, 5, 1}, {1, 7, 1}, {1, 9, 1}}, {{1, 1}}},

@@ -1,12 +1,13 @@
 // ReadControls in whole frames: the last scancode byte moves or stops the pad, F12 raises
 // the brightness and reloads the palette, Esc opens the title menu.
+#include "game/controls.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "game/controls.h"
 #include "game/frame_loop.h"
 #include "game/game_state.h"
 #include "platform/keyboard.h"

@@ -45,12 +45,12 @@ struct BallDrawCase {
 
 TEST_F(FrameTest, TheBallIsDrawnAtTheRoundedPositionInsideTheWorkPage) {
   const BallDrawCase cases[] = {
-      {12.5f, 50, 8, 45, 17, 54},     // 7.5 rounds to the even 8
-      {13.5f, 50, 8, 45, 17, 54},     // 8.5 rounds to 8 too
-      {13.6f, 50.5f, 9, 46, 18, 55},  // 8.6 to 9; 45.5 to the even 46
-      {3, 60, 0, 55, 7, 64},          // past the left edge
-      {317, 237, 312, 232, 319, 239}, // past the right and bottom edges
-      {60, 2, 55, 0, 64, 6},          // past the top
+      {12.5f, 50, 8, 45, 17, 54},      // 7.5 rounds to the even 8
+      {13.5f, 50, 8, 45, 17, 54},      // 8.5 rounds to 8 too
+      {13.6f, 50.5f, 9, 46, 18, 55},   // 8.6 to 9; 45.5 to the even 46
+      {3, 60, 0, 55, 7, 64},           // past the left edge
+      {317, 237, 312, 232, 319, 239},  // past the right and bottom edges
+      {60, 2, 55, 0, 64, 6},           // past the top
   };
   for (const BallDrawCase& c : cases) {
     SetDrawPage(WorkPage);
@@ -141,9 +141,9 @@ TEST_F(FrameTest, TraceLineHoldsEveryFieldInOrder) {
   const std::vector<std::string> lines = ReadLines(path);
   ASSERT_EQ(lines.size(), 2u);
   const auto first = Fields(lines[0]);
-  const char* names[] = {"f",  "t",  "key", "lvl",  "lives", "x",     "y",   "dx",  "dy",
-                         "pd", "hc", "r",   "pads", "chain", "field", "rs",  "gam", "spd",
-                         "wr", "br", "pr"};
+  const char* names[] = {"f",     "t",  "key", "lvl", "lives", "x",    "y",
+                         "dx",    "dy", "pd",  "hc",  "r",     "pads", "chain",
+                         "field", "rs", "gam", "spd", "wr",    "br",   "pr"};
   ASSERT_EQ(first.size(), std::size(names)) << lines[0];
   for (size_t k = 0; k < first.size(); ++k) EXPECT_EQ(first[k].first, names[k]) << lines[0];
 

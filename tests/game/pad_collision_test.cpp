@@ -1,4 +1,6 @@
 // The ball against the pad: the touch test, the segment order and the tilted mirror bounce.
+#include "game/pad_collision.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "game/ball_flight.h"
 #include "game/game_state.h"
-#include "game/pad_collision.h"
 #include "tests/game/play_fixture.h"
 
 namespace {
@@ -69,13 +70,11 @@ struct TouchCase {
 // Segment 3 with its image at (100, 100): the ball's image corner (ballX - 5, ballY - 5).
 TEST_F(PadCollisionTest, TouchesUpToASquaredDistanceOfOneHundred) {
   const TouchCase cases[] = {
-      {111, 113, true},            // (6, 8): exactly 100
-      {105, 115, true},            // (0, 10)
-      {115, 105, true},            // (10, 0)
-      {115.0001f, 105, false},
-      {111.0001f, 113, false},
-      {99, 97, true},              // (-6, -8)
-      {97, 97, false},             // (-8, -8): 128
+      {111, 113, true},                                                  // (6, 8): exactly 100
+      {105, 115, true},                                                  // (0, 10)
+      {115, 105, true},                                                  // (10, 0)
+      {115.0001f, 105, false}, {111.0001f, 113, false}, {99, 97, true},  // (-6, -8)
+      {97, 97, false},                                                   // (-8, -8): 128
   };
   for (const TouchCase& c : cases) {
     SetUp();

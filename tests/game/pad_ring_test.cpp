@@ -1,9 +1,10 @@
 // The pad track, the moves and wraps of UpdatePadRing, the squeeze and the release.
+#include "game/pad_ring.h"
+
 #include <gtest/gtest.h>
 
 #include "game/game_state.h"
 #include "game/pad_collision.h"
-#include "game/pad_ring.h"
 #include "tests/game/play_fixture.h"
 #include "video/display_modes.h"
 
@@ -84,9 +85,8 @@ struct MoveCase {
 
 TEST_F(PadRingTest, MovesWrapIntoTheTrack) {
   const MoveCase cases[] = {
-      {20, 2, -7, 429},   {20, 433, 1, 0},    {20, 0, -1, 433},  {20, 430, 5, 1},
-      {19, 430, 5, 9},    {19, 2, -7, 421},   {20, -6, 0, 428},  {20, 100, 7, 107},
-      {20, 433, 0, 433},
+      {20, 2, -7, 429}, {20, 433, 1, 0},  {20, 0, -1, 433},  {20, 430, 5, 1},   {19, 430, 5, 9},
+      {19, 2, -7, 421}, {20, -6, 0, 428}, {20, 100, 7, 107}, {20, 433, 0, 433},
   };
   for (const MoveCase& c : cases) {
     SetRadius(c.r);

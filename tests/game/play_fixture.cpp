@@ -22,8 +22,7 @@ namespace {
 void EnterScratchFolder() {
   static std::string folder;
   if (folder.empty()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brakkel-game-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "brakkel-game-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
   }

@@ -50,7 +50,8 @@ std::vector<TraceFrame> ReadTrace(const std::string& path) {
     frame.lives = std::stoi(FieldOf(line, "lives"));
     frame.hitCountdown = std::stoi(FieldOf(line, "hc"));
     const std::string chain = FieldOf(line, "chain");
-    frame.chainEntries = chain == "-" ? 0 : static_cast<int>(std::count(chain.begin(), chain.end(), ':'));
+    frame.chainEntries =
+        chain == "-" ? 0 : static_cast<int>(std::count(chain.begin(), chain.end(), ':'));
     const std::string field = FieldOf(line, "field");
     frame.blocks = static_cast<int>(field.size() - std::count(field.begin(), field.end(), '0'));
     frames.push_back(frame);

@@ -43,8 +43,8 @@ struct AngleCase {
 
 TEST(VectorAngle, WholeDegreesFromRightTowardsDown) {
   const AngleCase cases[] = {
-      {0, 4, 90},     {0, -4, -90},   {-4, 0, 180},  {4, -4, -45}, {-4, -4, 225},
-      {0, 0, 0},      {4, 0, 0},      {-4, 4, 135},  {4, 4, 45},   {-0.0f, 4, 90},
+      {0, 4, 90},     {0, -4, -90},    {-4, 0, 180},      {4, -4, -45}, {-4, -4, 225},
+      {0, 0, 0},      {4, 0, 0},       {-4, 4, 135},      {4, 4, 45},   {-0.0f, 4, 90},
       {1e-6f, 4, 90}, {-1e-6f, 4, 90}, {-1e-6f, -4, 270},
   };
   for (const AngleCase& c : cases)
@@ -61,13 +61,13 @@ struct DeflectCase {
 
 TEST(DeflectBall, TurnsByTheRandomShareOfTheSpreadAtSpeedFour) {
   const DeflectCase cases[] = {
-      {0, 3, 5, 1u << 23, 90},           // r = 0.5: no turn, but whole degree and speed 4
-      {4, 0, 5, 0, -2},                  // -2.5 rounds to the even -2, used unchanged
-      {4, 0, 5, (1u << 24) - 1, 2},      // just under 2.5
-      {4, 0, 8, 0, -4},                  // -4 exactly
-      {4, 0, 15, 3u << 22, 4},           // 0.75 * 15 - 7.5 = 3.75
-      {-4, -4, 10, 1u << 22, 222},       // 225 + 2.5 - 5 = 222.5, to the even 222
-      {0.3f, 2, 3, 1u << 23, 82},        // atan(2 / 0.3) is 81.51 of the game's degrees
+      {0, 3, 5, 1u << 23, 90},       // r = 0.5: no turn, but whole degree and speed 4
+      {4, 0, 5, 0, -2},              // -2.5 rounds to the even -2, used unchanged
+      {4, 0, 5, (1u << 24) - 1, 2},  // just under 2.5
+      {4, 0, 8, 0, -4},              // -4 exactly
+      {4, 0, 15, 3u << 22, 4},       // 0.75 * 15 - 7.5 = 3.75
+      {-4, -4, 10, 1u << 22, 222},   // 225 + 2.5 - 5 = 222.5, to the even 222
+      {0.3f, 2, 3, 1u << 23, 82},    // atan(2 / 0.3) is 81.51 of the game's degrees
   };
   ResetGameVariables();
   for (const DeflectCase& c : cases) {
@@ -106,7 +106,8 @@ TEST(DeflectBall, AnglesPastTwoHundredSeventyAreKept) {
   const double radians = 273 * static_cast<double>(DEG_TO_RAD);
   EXPECT_EQ(GameState.ballDX, static_cast<float>(std::cos(radians) * 4));
   EXPECT_EQ(GameState.ballDY, static_cast<float>(std::sin(radians) * 4));
-  EXPECT_NE(GameState.ballDX, static_cast<float>(std::cos(-87 * static_cast<double>(DEG_TO_RAD)) * 4));
+  EXPECT_NE(GameState.ballDX,
+            static_cast<float>(std::cos(-87 * static_cast<double>(DEG_TO_RAD)) * 4));
 }
 
 }  // namespace
