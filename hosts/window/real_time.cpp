@@ -25,15 +25,16 @@ int64_t MonotonicNs() {
 
 void RealTimePacer::Start() { anchorNs_ = MonotonicNs(); }
 
-void RealTimePacer::CatchUp(int64_t logicalPicoseconds) {
+bool RealTimePacer::CatchUp(int64_t logicalPicoseconds, int64_t allowedLeadNs) {
   const int64_t wall = MonotonicNs();
   const PaceStep step = PlanPace(anchorNs_, logicalPicoseconds, wall);
   anchorNs_ = step.anchorNs;
-  if (step.deadlineNs <= wall) return;
+  if (step.deadlineNs - wall <= allowedLeadNs) return false;
   // An absolute deadline: a wake-up that comes late does not push the next one back.
   timespec deadline{};
   deadline.tv_sec = static_cast<time_t>(step.deadlineNs / NS_PER_SECOND);
   deadline.tv_nsec = static_cast<long>(step.deadlineNs % NS_PER_SECOND);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
+  return true;
 }

@@ -22,8 +22,9 @@ class RealTimePacer {
  public:
   // Logical time 0 is now.
   void Start();
-  // Sleeps until the wall clock has caught up with the logical time.
-  void CatchUp(int64_t logicalPicoseconds);
+  // Sleeps until the wall clock has caught up with the logical time, unless the logical
+  // time is at most allowedLeadNs ahead; returns whether it slept.
+  bool CatchUp(int64_t logicalPicoseconds, int64_t allowedLeadNs = 0);
 
  private:
   int64_t anchorNs_ = 0;

@@ -28,8 +28,15 @@ namespace {
 
 constexpr const char* WINDOW_TITLE = "Brakkel";
 constexpr int WINDOW_FAILURE_EXIT_CODE = 1;
-// Debugging aid: a file that receives the monotonic time in ns of every present, one a line.
+// Debugging aid: a file that receives, for every present, the monotonic time in ns at which
+// it began and at which the window system had it: "begin end", one present a line.
 constexpr const char* PRESENT_LOG_VARIABLE = "BRAKKEL_PRESENT_LOG";
+// A loop that polls without pause moves the clock 1 ms a poll. Waking for every one of them,
+// and asking the window system for its events as often, would cost more than the loop
+// itself: at a poll the clock may run up to a frame ahead of the wall clock before the host
+// sleeps, and the events are fetched about once a frame. A retrace always waits for its time.
+constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
+constexpr int64_t POLL_PUMP_INTERVAL = 16 * PICOSECONDS_PER_MS;
 
 int64_t TimeOfDayNowHundredths() {
   timespec now{};
@@ -75,10 +82,11 @@ class WindowHost final : public HostLink {
     if (const char* logPath = std::getenv(PRESENT_LOG_VARIABLE)) {
       presentLog_ = std::fopen(logPath, "w");
       if (presentLog_ == nullptr) {
-        error = std::string("cannot write the present log ") + logPath + ": " +
-                std::strerror(errno);
+        error =
+            std::string("cannot write the present log ") + logPath + ": " + std::strerror(errno);
         return false;
       }
+      setvbuf(presentLog_, nullptr, _IOLBF, 0);  // readable while the run goes on
     }
     if (!FetchSurface(error)) return false;
     Draw();  // black until the first retrace
@@ -88,7 +96,9 @@ class WindowHost final : public HostLink {
   void Start() { pacer_.Start(); }
 
   void KeyboardPoll() override {
-    pacer_.CatchUp(LogicalNow());
+    const int64_t now = LogicalNow();
+    const bool slept = pacer_.CatchUp(now, MAX_POLL_LEAD_NS);
+    if (!slept && now - lastPumpAt_ < POLL_PUMP_INTERVAL) return;
     Pump();
     CheckQuit();
   }
@@ -111,6 +121,7 @@ class WindowHost final : public HostLink {
   }
 
   void Pump() {
+    lastPumpAt_ = LogicalNow();
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
   }
@@ -210,8 +221,8 @@ class WindowHost final : public HostLink {
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
     shadow_ = nullptr;
     if (surface_->format->BytesPerPixel != 4) {
-      shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
-                                               SDL_PIXELFORMAT_RGB888);
+      shadow_ =
+          SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
       if (shadow_ == nullptr) {
         error = SDL_GetError();
         return false;
@@ -231,19 +242,21 @@ class WindowHost final : public HostLink {
     }
     SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface_;
     for (int i = 0; i < 256; ++i) {
-      palette_[i] = SDL_MapRGB(target->format, DacComponentTo8Bit(shown_.dac[i][0]),
-                               DacComponentTo8Bit(shown_.dac[i][1]),
-                               DacComponentTo8Bit(shown_.dac[i][2]));
+      palette_[i] =
+          SDL_MapRGB(target->format, DacComponentTo8Bit(shown_.dac[i][0]),
+                     DacComponentTo8Bit(shown_.dac[i][1]), DacComponentTo8Bit(shown_.dac[i][2]));
     }
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+    const int64_t begin = MonotonicNs();
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    scaler_.Draw(shown_, palette_, black, static_cast<uint32_t*>(target->pixels),
-                 target->pitch / 4, target->w, target->h);
+    scaler_.Draw(shown_, palette_, black, static_cast<uint32_t*>(target->pixels), target->pitch / 4,
+                 target->w, target->h);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (shadow_ != nullptr) SDL_BlitSurface(shadow_, nullptr, surface_, nullptr);
     if (SDL_UpdateWindowSurface(window_) != 0) surfaceStale_ = true;
     if (presentLog_ != nullptr) {
-      std::fprintf(presentLog_, "%lld\n", static_cast<long long>(MonotonicNs()));
+      std::fprintf(presentLog_, "%lld %lld\n", static_cast<long long>(begin),
+                   static_cast<long long>(MonotonicNs()));
     }
   }
 
@@ -258,6 +271,7 @@ class WindowHost final : public HostLink {
   uint32_t palette_[256] = {};
   Picture shown_;  // what the window shows
   Picture next_;   // this retrace's picture, before it is known to differ
+  int64_t lastPumpAt_ = 0;
   bool closeRequested_ = false;
   bool quitting_ = false;
   bool enterTakenByHost_ = false;

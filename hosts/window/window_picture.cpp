@@ -33,11 +33,13 @@ void PictureScaler::Rebuild(int pictureWidth, int pictureHeight, int windowWidth
   // for a whole multiple is plain i / multiple.
   sourceColumn_.resize(static_cast<size_t>(area_.width));
   for (int i = 0; i < area_.width; ++i) {
-    sourceColumn_[i] = static_cast<uint32_t>((2 * int64_t{i} + 1) * pictureWidth / (2 * area_.width));
+    sourceColumn_[i] =
+        static_cast<uint32_t>((2 * int64_t{i} + 1) * pictureWidth / (2 * area_.width));
   }
   sourceRow_.resize(static_cast<size_t>(area_.height));
   for (int i = 0; i < area_.height; ++i) {
-    sourceRow_[i] = static_cast<uint32_t>((2 * int64_t{i} + 1) * pictureHeight / (2 * area_.height));
+    sourceRow_[i] =
+        static_cast<uint32_t>((2 * int64_t{i} + 1) * pictureHeight / (2 * area_.height));
   }
 }
 

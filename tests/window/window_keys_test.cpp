@@ -1,7 +1,7 @@
 // The window's keys reach the machine as scancode set 1 make codes.
-#include <gtest/gtest.h>
-
 #include "hosts/window/window_keys.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,15 +10,19 @@ TEST(KeyIdForScancode, StandardKeysByPosition) {
     SDL_Scancode scancode;
     const char* machineName;
   } const cases[] = {
-      {SDL_SCANCODE_ESCAPE, "Esc"},  {SDL_SCANCODE_RETURN, "Enter"}, {SDL_SCANCODE_SPACE, "Space"},
-      {SDL_SCANCODE_A, "A"},         {SDL_SCANCODE_Q, "Q"},          {SDL_SCANCODE_Z, "Z"},
-      {SDL_SCANCODE_P, "P"},         {SDL_SCANCODE_1, "1"},          {SDL_SCANCODE_0, "0"},
-      {SDL_SCANCODE_BACKSPACE, "Backspace"}, {SDL_SCANCODE_TAB, "Tab"},
-      {SDL_SCANCODE_UP, "Up"},       {SDL_SCANCODE_DOWN, "Down"},    {SDL_SCANCODE_LEFT, "Left"},
-      {SDL_SCANCODE_RIGHT, "Right"}, {SDL_SCANCODE_F1, "F1"},        {SDL_SCANCODE_F10, "F10"},
-      {SDL_SCANCODE_F11, "F11"},     {SDL_SCANCODE_F12, "F12"},      {SDL_SCANCODE_LSHIFT, "LShift"},
-      {SDL_SCANCODE_RSHIFT, "RShift"}, {SDL_SCANCODE_LCTRL, "Ctrl"}, {SDL_SCANCODE_RCTRL, "RCtrl"},
-      {SDL_SCANCODE_LALT, "Alt"},    {SDL_SCANCODE_RALT, "RAlt"},
+      {SDL_SCANCODE_ESCAPE, "Esc"},    {SDL_SCANCODE_RETURN, "Enter"},
+      {SDL_SCANCODE_SPACE, "Space"},   {SDL_SCANCODE_A, "A"},
+      {SDL_SCANCODE_Q, "Q"},           {SDL_SCANCODE_Z, "Z"},
+      {SDL_SCANCODE_P, "P"},           {SDL_SCANCODE_1, "1"},
+      {SDL_SCANCODE_0, "0"},           {SDL_SCANCODE_BACKSPACE, "Backspace"},
+      {SDL_SCANCODE_TAB, "Tab"},       {SDL_SCANCODE_UP, "Up"},
+      {SDL_SCANCODE_DOWN, "Down"},     {SDL_SCANCODE_LEFT, "Left"},
+      {SDL_SCANCODE_RIGHT, "Right"},   {SDL_SCANCODE_F1, "F1"},
+      {SDL_SCANCODE_F10, "F10"},       {SDL_SCANCODE_F11, "F11"},
+      {SDL_SCANCODE_F12, "F12"},       {SDL_SCANCODE_LSHIFT, "LShift"},
+      {SDL_SCANCODE_RSHIFT, "RShift"}, {SDL_SCANCODE_LCTRL, "Ctrl"},
+      {SDL_SCANCODE_RCTRL, "RCtrl"},   {SDL_SCANCODE_LALT, "Alt"},
+      {SDL_SCANCODE_RALT, "RAlt"},
   };
   for (const Case& c : cases) {
     const KeyInfo* key = FindKeyByName(c.machineName);

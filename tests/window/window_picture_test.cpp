@@ -1,10 +1,10 @@
 // The window's picture area and scaling: whole multiples, letterbox bars, the text picture
 // stretched over the 4:3 area, and the DAC conversion.
+#include "hosts/window/window_picture.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "hosts/window/window_picture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ TEST(FitPictureArea, LargestWholeMultipleCentred) {
       {320, 240, {0, 0, 320, 240}},        // 1 x
       {1000, 800, {20, 40, 960, 720}},     // a little larger: still 3 x, bars round it
       {1920, 1080, {320, 60, 1280, 960}},  // a wide screen: 4 x, bars left and right
-      {959, 720, {159, 120, 640, 480}},     // one pixel short of 3 x falls back to 2 x
+      {959, 720, {159, 120, 640, 480}},    // one pixel short of 3 x falls back to 2 x
       {640, 2000, {0, 760, 640, 480}},     // tall
       {160, 240, {0, 60, 160, 120}},       // below 1 x: the largest 4:3 area that fits
       {320, 100, {93, 0, 133, 100}},
@@ -37,7 +37,7 @@ TEST(FitPictureArea, LargestWholeMultipleCentred) {
 TEST(DacComponentTo8Bit, RoundsAsScreenshotsDo) {
   EXPECT_EQ(DacComponentTo8Bit(0), 0);
   EXPECT_EQ(DacComponentTo8Bit(63), 255);
-  EXPECT_EQ(DacComponentTo8Bit(1), 4);    // (255 + 31) / 63
+  EXPECT_EQ(DacComponentTo8Bit(1), 4);     // (255 + 31) / 63
   EXPECT_EQ(DacComponentTo8Bit(32), 130);  // (8160 + 31) / 63
 }
 
@@ -49,7 +49,8 @@ Picture MakePicture(int width, int height) {
   picture.height = static_cast<uint16_t>(height);
   picture.pixels.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) picture.pixels[y * width + x] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
+    for (int x = 0; x < width; ++x)
+      picture.pixels[y * width + x] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
   }
   return picture;
 }
@@ -58,7 +59,10 @@ struct Window {
   int width, height, pitch;
   std::vector<uint32_t> pixels;
   Window(int w, int h, int extraPitch = 0)
-      : width(w), height(h), pitch(w + extraPitch), pixels(static_cast<size_t>(pitch) * h, 0xDEADu) {}
+      : width(w),
+        height(h),
+        pitch(w + extraPitch),
+        pixels(static_cast<size_t>(pitch) * h, 0xDEADu) {}
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * pitch + x]; }
 };
 
@@ -122,8 +126,7 @@ TEST(PictureScaler, FollowsChangesOfPictureAndWindowSize) {
   scaler.Draw(text, f.palette, BLACK, big.pixels.data(), big.pitch, big.width, big.height);
   EXPECT_EQ(big.At(959, 719), f.Shown(text, 639, 199));
   Window small(320, 240);
-  scaler.Draw(play, f.palette, BLACK, small.pixels.data(), small.pitch, small.width,
-              small.height);
+  scaler.Draw(play, f.palette, BLACK, small.pixels.data(), small.pitch, small.width, small.height);
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < 320; ++x) ASSERT_EQ(small.At(x, y), f.Shown(play, x, y));
   }

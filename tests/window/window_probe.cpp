@@ -1,7 +1,8 @@
 // window_probe: a small program on the machine for trying the hosts before the game exists.
 // It opens mode 4, draws a test picture every frame with a square that the arrow keys move,
 // and writes every key it takes, with its logical ms, to probe-keys.log in the current
-// folder. Space waits for a key the way a menu does; Esc or Q ends it.
+// folder. Space waits for a key the way a menu does; F gives the stop report of a file
+// failure; Esc or Q ends it.
 // Same command line as brakkel: --headless --script FILE, --record FILE, --data DIR, ...
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "hosts/common/host_options.h"
 #include "hosts/common/launch_directory.h"
 #include "hosts/common/script.h"
+#include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/keyboard_machine.h"
 #include "platform/logical_clock.h"
@@ -83,7 +85,9 @@ std::string WaitForKey() {
   return key;
 }
 
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int Clamp(int value, int low, int high) {
+  return value < low ? low : (value > high ? high : value);
+}
 
 int ProbeProgram() {
   keyLog = std::fopen(KEY_LOG_NAME, "w");
@@ -121,6 +125,10 @@ int ProbeProgram() {
     for (std::string key = TakeKey(); !key.empty(); key = TakeKey()) {
       LogKey(key);
       if (key == " ") key = WaitForKey();
+      if (key == "f" || key == "F") {
+        std::fflush(keyLog);
+        StopReport("Path not found");
+      }
       if (IsEnd(key)) return 0;
     }
     FillRect(static_cast<int16_t>(x), static_cast<int16_t>(y),
@@ -132,7 +140,9 @@ int ProbeProgram() {
   }
 }
 
-void RecordKeyEvent(int64_t logicalMs, KeyId id, bool down) { recorder.KeyEvent(logicalMs, id, down); }
+void RecordKeyEvent(int64_t logicalMs, KeyId id, bool down) {
+  recorder.KeyEvent(logicalMs, id, down);
+}
 
 // The recording starts once the host has set the run's starting time of day.
 int RecordedProbeProgram() {
@@ -165,8 +175,8 @@ int main(int argc, char** argv) {
     recordPath = options.recordPath;
     program = RecordedProbeProgram;
   }
-  const int code = options.headless ? RunHeadlessHost(options, program)
-                                    : RunWindowHost(options, program);
+  const int code =
+      options.headless ? RunHeadlessHost(options, program) : RunWindowHost(options, program);
   SetKeyEventObserver(nullptr);
   recorder.Close();
   if (keyLog != nullptr) std::fclose(keyLog);

@@ -2,8 +2,8 @@
 // recorded in the window replays headless with every key taken at the same logical time;
 // Alt+Enter and PrintScreen stay with the host; SIGTERM and Ctrl+C end the run cleanly.
 // Skipped where Xvfb or xdotool is missing.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hosts/common/script.h"
@@ -123,10 +124,10 @@ class WindowUnderXvfb : public ::testing::Test {
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string fd = std::to_string(pipeFds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                          "-nolisten", "tcp", nullptr};
-    const int spawned = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr,
-                                     const_cast<char**>(argv), environ);
+    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                          "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+    const int spawned =
+        posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     ASSERT_EQ(spawned, 0) << "cannot start Xvfb";
@@ -210,12 +211,14 @@ TEST_F(WindowUnderXvfb, RecordingReplaysHeadlessWithEveryKeyAtTheSameLogicalTime
   ASSERT_TRUE(FocusProbeWindow()) << "the probe's window did not appear";
   // A tap, typed letters with Shift, a held key that the machine repeats, a menu's wait,
   // Alt+Enter twice (full screen and back), two screenshots, and Esc to end.
-  ASSERT_EQ(Xdotool({"keydown", "Right", "sleep", "0.3", "keyup", "Right", "key", "a", "key",
-                     "shift+b", "keydown", "Left", "sleep", "0.8", "keyup", "Left", "key",
-                     "space", "sleep", "0.2", "key", "Down", "sleep", "0.2", "key", "alt+Return",
-                     "sleep", "0.3", "key", "alt+Return", "sleep", "0.3", "key", "Print",
-                     "sleep", "0.1", "key", "Print", "sleep", "0.2", "key", "Escape"}),
-            0);
+  ASSERT_EQ(
+      Xdotool({"keydown", "Right",      "sleep",   "0.3",     "keyup",      "Right", "key",
+               "a",       "key",        "shift+b", "keydown", "Left",       "sleep", "0.8",
+               "keyup",   "Left",       "key",     "space",   "sleep",      "0.2",   "key",
+               "Down",    "sleep",      "0.2",     "key",     "alt+Return", "sleep", "0.3",
+               "key",     "alt+Return", "sleep",   "0.3",     "key",        "Print", "sleep",
+               "0.1",     "key",        "Print",   "sleep",   "0.2",        "key",   "Escape"}),
+      0);
   ASSERT_EQ(probe.Wait(10s), 0) << "the probe did not end on Esc";
 
   std::ifstream in(recording);
@@ -224,8 +227,8 @@ TEST_F(WindowUnderXvfb, RecordingReplaysHeadlessWithEveryKeyAtTheSameLogicalTime
   ASSERT_TRUE(ParseScript(in, script, error)) << error;
   // The keys the game took, once each (the window's own repeats never reach it), without the
   // host's Enter and PrintScreen.
-  const std::vector<std::string> expectedDowns = {"Right", "A", "LShift", "B", "Left", "Space",
-                                                  "Down",  "Alt", "Alt", "Esc"};
+  const std::vector<std::string> expectedDowns = {"Right", "A",    "LShift", "B",   "Left",
+                                                  "Space", "Down", "Alt",    "Alt", "Esc"};
   EXPECT_EQ(DownKeyNames(script), expectedDowns);
 
   const std::string windowLog = ReadFile(folder_ / "window" / "probe-keys.log");
@@ -250,13 +253,39 @@ TEST_F(WindowUnderXvfb, RecordingReplaysHeadlessWithEveryKeyAtTheSameLogicalTime
   EXPECT_EQ(LinesOf(replayLog), LinesOf(windowLog));
 }
 
+// Width and height from a PNG's header.
+std::pair<uint32_t, uint32_t> PngSize(const fs::path& path) {
+  const std::string bytes = ReadFile(path);
+  if (bytes.size() < 24) return {0, 0};
+  auto word = [&](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+TEST_F(WindowUnderXvfb, StopReportIsShownInTextModeAndWaitsForAKeyThenFails) {
+  Child probe({WINDOW_PROBE_PATH, "--data", (folder_ / "window").string()}, display_);
+  ASSERT_GT(probe.Pid(), 0);
+  ASSERT_TRUE(FocusProbeWindow());
+  ASSERT_EQ(Xdotool({"key", "f", "sleep", "0.5", "key", "Print", "sleep", "0.5"}), 0);
+  // The report stays up until a key comes: the program has not ended yet.
+  EXPECT_EQ(probe.Wait(100ms), -1);
+  const fs::path shot = folder_ / "window" / "brakkel-001.png";
+  ASSERT_TRUE(IsPng(shot));
+  EXPECT_EQ(PngSize(shot), std::make_pair(640u, 200u));  // the 80 x 25 text screen
+  ASSERT_EQ(Xdotool({"key", "space"}), 0);
+  EXPECT_EQ(probe.Wait(10s), 1);  // a failure does not end as a success
+}
+
 class QuitSignal : public WindowUnderXvfb, public ::testing::WithParamInterface<int> {};
 
 TEST_P(QuitSignal, EndsTheRunCleanlyWithTheRecordingComplete) {
   const fs::path recording = folder_ / "recording.txt";
-  Child probe({WINDOW_PROBE_PATH, "--record", recording.string(), "--data",
-               (folder_ / "window").string()},
-              display_);
+  Child probe(
+      {WINDOW_PROBE_PATH, "--record", recording.string(), "--data", (folder_ / "window").string()},
+      display_);
   ASSERT_GT(probe.Pid(), 0);
   ASSERT_TRUE(FocusProbeWindow());
   ASSERT_EQ(Xdotool({"key", "a", "sleep", "0.2"}), 0);

@@ -43,7 +43,7 @@ TEST_F(ScreenshotFolder, NamesCountUpFromOneAndTakeTheFirstFreeName) {
   Touch("brakkel-004.png", "kept");
   EXPECT_EQ(TakeScreenshotName(folder_, error), folder_ + "/brakkel-003.png");
   EXPECT_EQ(TakeScreenshotName(folder_, error), folder_ + "/brakkel-005.png");
-  EXPECT_EQ(Read("brakkel-004.png"), "kept");  // never overwritten
+  EXPECT_EQ(Read("brakkel-004.png"), "kept");                          // never overwritten
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/brakkel-003.png"));  // taken at once
   EXPECT_TRUE(error.empty());
 }
