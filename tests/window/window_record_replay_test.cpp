@@ -154,11 +154,23 @@ class WindowUnderXvfb : public ::testing::Test {
       if (std::system(command.c_str()) == 0) {
         std::string id = ReadFile(out);
         id = id.substr(0, id.find('\n'));
-        if (!id.empty()) return RunCommand({"xdotool", "windowfocus", "--sync", id}, display_) == 0;
+        if (!id.empty()) {
+          probeWindow_ = id;
+          return RunCommand({"xdotool", "windowfocus", "--sync", id}, display_) == 0;
+        }
       }
       std::this_thread::sleep_for(50ms);
     }
     return false;
+  }
+
+  std::string RootWindow() {
+    const std::string out = (folder_ / "root-id").string();
+    const std::string command =
+        "DISPLAY=" + display_ + " xdotool search --maxdepth 0 --name '' > " + out + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    const std::string id = ReadFile(out);
+    return id.substr(0, id.find('\n'));
   }
 
   int Xdotool(std::vector<std::string> args) {
@@ -168,6 +180,7 @@ class WindowUnderXvfb : public ::testing::Test {
 
   fs::path folder_;
   std::string display_;
+  std::string probeWindow_;
   pid_t xvfb_ = -1;
 };
 
@@ -277,6 +290,36 @@ TEST_F(WindowUnderXvfb, StopReportIsShownInTextModeAndWaitsForAKeyThenFails) {
   EXPECT_EQ(PngSize(shot), std::make_pair(640u, 200u));  // the 80 x 25 text screen
   ASSERT_EQ(Xdotool({"key", "space"}), 0);
   EXPECT_EQ(probe.Wait(10s), 1);  // a failure does not end as a success
+}
+
+TEST_F(WindowUnderXvfb, LosingFocusReleasesHeldKeys) {
+  const fs::path recording = folder_ / "recording.txt";
+  Child probe(
+      {WINDOW_PROBE_PATH, "--record", recording.string(), "--data", (folder_ / "window").string()},
+      display_);
+  ASSERT_GT(probe.Pid(), 0);
+  ASSERT_TRUE(FocusProbeWindow());
+  // Right stays down on the keyboard until after Esc; meanwhile the focus goes to the root
+  // window and comes back.
+  ASSERT_EQ(Xdotool({"keydown", "Right", "sleep", "0.2", "windowfocus", RootWindow(), "sleep",
+                     "0.3", "windowfocus", "--sync", probeWindow_, "sleep", "0.2", "key", "Escape",
+                     "keyup", "Right"}),
+            0);
+  ASSERT_EQ(probe.Wait(10s), 0);
+  std::ifstream in(recording);
+  Script script;
+  std::string error;
+  ASSERT_TRUE(ParseScript(in, script, error)) << error;
+  const KeyId right = FindKeyByName("Right")->id;
+  const KeyId esc = FindKeyByName("Esc")->id;
+  bool rightDown = false, releasedBeforeEsc = false;
+  for (const ScriptEvent& event : script.events) {
+    if (event.key == esc) break;
+    if (event.key != right) continue;
+    if (event.kind == ScriptEvent::Kind::Down) rightDown = true;
+    if (event.kind == ScriptEvent::Kind::Up && rightDown) releasedBeforeEsc = true;
+  }
+  EXPECT_TRUE(releasedBeforeEsc) << ReadFile(recording);
 }
 
 class QuitSignal : public WindowUnderXvfb, public ::testing::WithParamInterface<int> {};
