@@ -89,8 +89,8 @@ HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode
   exitCode = 0;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    const OptionSpec* spec = FindOption(argument);
-    if (spec == nullptr) {
+    const OptionSpec* option = FindOption(argument);
+    if (option == nullptr) {
       Refuse(exitNow, exitCode, std::string("unknown option '") + argument + "'");
       return options;
     }
@@ -104,18 +104,18 @@ HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode
       exitNow = true;
       return options;
     }
-    if (spec->value == Value::None) {
-      options.*(spec->flag) = true;
+    if (option->value == Value::None) {
+      options.*(option->flag) = true;
       continue;
     }
     if (i + 1 >= argc || argv[i + 1][0] == '\0' || FindOption(argv[i + 1]) != nullptr) {
       Refuse(exitNow, exitCode,
              std::string("option ") + argument + " needs a value: " + argument + " " +
-                 spec->valueName);
+                 option->valueName);
       return options;
     }
     const char* value = argv[++i];
-    if (spec->value == Value::Scale) {
+    if (option->value == Value::Scale) {
       if (!ParseScale(value, options.scale)) {
         Refuse(exitNow, exitCode,
                std::string("option --scale needs a whole number from 1 to ") +
@@ -124,7 +124,7 @@ HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode
       }
       continue;
     }
-    options.*(spec->text) = value;
+    options.*(option->text) = value;
   }
   if (options.headless && options.scriptPath.empty()) {
     Refuse(exitNow, exitCode, "option --headless needs --script FILE");
