@@ -187,19 +187,24 @@ class WindowHost final : public HostLink {
     Draw();
   }
 
+  // What the window shows; before the first present, the picture of the last retrace.
   void WriteScreenshot() {
-    if (shown_.width == 0) RenderDisplayedPicture(shown_);
+    const Picture* picture = &shown_;
+    if (shown_.width == 0) {
+      RenderDisplayedPicture(next_);
+      picture = &next_;
+    }
     std::string error;
     const std::string path = TakeScreenshotName("", error);
     const char* pngError = nullptr;
     if (path.empty()) {
       std::fprintf(stderr, "brakkel: cannot write a screenshot: %s\n", error.c_str());
-    } else if (!WritePicturePng(shown_, path.c_str(), &pngError)) {
+    } else if (!WritePicturePng(*picture, path.c_str(), &pngError)) {
       std::fprintf(stderr, "brakkel: cannot write the screenshot %s: %s\n", path.c_str(),
                    pngError ? pngError : "unknown error");
     } else {
-      std::printf("brakkel: screenshot %s\n", path.c_str());
-      std::fflush(stdout);
+      // Standard output belongs to the game's own text (the line it prints at the end).
+      std::fprintf(stderr, "brakkel: screenshot %s\n", path.c_str());
     }
   }
 
@@ -228,6 +233,7 @@ class WindowHost final : public HostLink {
         return false;
       }
     }
+    scaler_.BufferReplaced();
     surfaceStale_ = false;
     return true;
   }
@@ -240,6 +246,7 @@ class WindowHost final : public HostLink {
         return;
       }
     }
+    const int64_t begin = MonotonicNs();
     SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface_;
     for (int i = 0; i < 256; ++i) {
       palette_[i] =
@@ -247,7 +254,6 @@ class WindowHost final : public HostLink {
                      DacComponentTo8Bit(shown_.dac[i][1]), DacComponentTo8Bit(shown_.dac[i][2]));
     }
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
-    const int64_t begin = MonotonicNs();
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     scaler_.Draw(shown_, palette_, black, static_cast<uint32_t*>(target->pixels), target->pitch / 4,
                  target->w, target->h);

@@ -29,6 +29,7 @@ void PictureScaler::Rebuild(int pictureWidth, int pictureHeight, int windowWidth
   windowWidth_ = windowWidth;
   windowHeight_ = windowHeight;
   area_ = FitPictureArea(windowWidth, windowHeight);
+  barsDrawn_ = false;
   // Pixel centres: area pixel i shows picture pixel floor((i + 1/2) * size / areaSize), which
   // for a whole multiple is plain i / multiple.
   sourceColumn_.resize(static_cast<size_t>(area_.width));
@@ -49,15 +50,20 @@ void PictureScaler::Draw(const Picture& picture, const uint32_t (&palette)[256],
       windowWidth != windowWidth_ || windowHeight != windowHeight_) {
     Rebuild(picture.width, picture.height, windowWidth, windowHeight);
   }
+  const bool empty = picture.width == 0 || picture.height == 0;
+  const bool drawBars = !barsDrawn_ || empty;
+  barsDrawn_ = !empty;
   for (int y = 0; y < windowHeight; ++y) {
     uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitchPixels;
     const int areaRow = y - area_.y;
-    if (areaRow < 0 || areaRow >= area_.height || picture.width == 0 || picture.height == 0) {
-      std::fill(row, row + windowWidth, black);
+    if (areaRow < 0 || areaRow >= area_.height || empty) {
+      if (drawBars) std::fill(row, row + windowWidth, black);
       continue;
     }
-    std::fill(row, row + area_.x, black);
-    std::fill(row + area_.x + area_.width, row + windowWidth, black);
+    if (drawBars) {
+      std::fill(row, row + area_.x, black);
+      std::fill(row + area_.x + area_.width, row + windowWidth, black);
+    }
     uint32_t* out = row + area_.x;
     // Rows that show the same picture row as the one above are copies of it.
     if (areaRow > 0 && sourceRow_[areaRow] == sourceRow_[areaRow - 1]) {

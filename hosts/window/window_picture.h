@@ -30,9 +30,12 @@ constexpr uint8_t DacComponentTo8Bit(uint8_t component) {
 class PictureScaler {
  public:
   // palette: the DAC's 256 colours already in the buffer's pixel format; black: the bars
-  // outside the picture, in that format.
+  // outside the picture, in that format. The bars are filled only when the layout changes or
+  // the buffer is new: nobody else writes into them.
   void Draw(const Picture& picture, const uint32_t (&palette)[256], uint32_t black,
             uint32_t* pixels, int pitchPixels, int windowWidth, int windowHeight);
+  // The next Draw goes into a buffer whose contents are unknown (a new window surface).
+  void BufferReplaced() { barsDrawn_ = false; }
 
  private:
   void Rebuild(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
@@ -42,6 +45,7 @@ class PictureScaler {
   int windowWidth_ = -1;
   int windowHeight_ = -1;
   PictureArea area_;
+  bool barsDrawn_ = false;
   std::vector<uint32_t> sourceColumn_;  // for each column of the area, its picture column
   std::vector<uint32_t> sourceRow_;     // for each row of the area, its picture row
 };

@@ -132,6 +132,33 @@ TEST(PictureScaler, FollowsChangesOfPictureAndWindowSize) {
   }
 }
 
+TEST(PictureScaler, BarsAreFilledOncePerBufferAndLayout) {
+  Fixture f;
+  const Picture play = MakePicture(320, 240);
+  Window window(400, 240);  // 1 x with bars of 40 columns left and right
+  PictureScaler scaler;
+  auto draw = [&] {
+    scaler.Draw(play, f.palette, BLACK, window.pixels.data(), window.pitch, window.width,
+                window.height);
+  };
+  draw();
+  ASSERT_EQ(window.At(0, 0), BLACK);
+  ASSERT_EQ(window.At(399, 239), BLACK);
+  window.pixels[0] = 1;  // a mark in the bar, and one in the picture
+  window.pixels[40] = 2;
+  draw();
+  EXPECT_EQ(window.At(0, 0), 1u);  // the bar was left alone
+  EXPECT_EQ(window.At(40, 0), f.Shown(play, 0, 0));
+  scaler.BufferReplaced();
+  draw();
+  EXPECT_EQ(window.At(0, 0), BLACK);
+  window.pixels[0] = 1;
+  const Picture text = MakePicture(640, 200);  // a new layout fills the bars again
+  scaler.Draw(text, f.palette, BLACK, window.pixels.data(), window.pitch, window.width,
+              window.height);
+  EXPECT_EQ(window.At(0, 0), BLACK);
+}
+
 TEST(PictureScaler, NoPictureYetIsAllBlack) {
   Fixture f;
   const Picture none;

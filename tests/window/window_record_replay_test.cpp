@@ -126,8 +126,8 @@ class WindowUnderXvfb : public ::testing::Test {
     const std::string fd = std::to_string(pipeFds[1]);
     // -noreset: a server that resets when its last client leaves refuses the next one
     // for a moment.
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                          "-nolisten", "tcp", "-noreset", nullptr};
+    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                          "1280x1024x24", "-nolisten",  "tcp",      "-noreset", nullptr};
     const int spawned =
         posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
