@@ -53,9 +53,13 @@ class Child {
   Child(const std::vector<std::string>& args, const std::string& display) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0) {
+        env.emplace_back(*e);
+      }
     }
     env.push_back("DISPLAY=" + display);
+    // Only a sanitizer build reads it: the system libraries behind a window leak a little.
+    env.push_back(std::string("LSAN_OPTIONS=suppressions=") + WINDOW_LSAN_SUPPRESSIONS);
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
