@@ -1,6 +1,7 @@
 // The window host under Xvfb, driven by real key presses (XTEST, through xdotool): a run
 // recorded in the window replays headless with every key taken at the same logical time;
-// Alt+Enter and PrintScreen stay with the host; SIGTERM and Ctrl+C end the run cleanly.
+// Alt+Enter and PrintScreen stay with the host; SIGTERM and Ctrl+C end the run cleanly; and
+// the game itself, played in the window, replays headless frame for frame.
 // Skipped where Xvfb or xdotool is missing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -326,6 +327,35 @@ TEST_F(WindowUnderXvfb, LosingFocusReleasesHeldKeys) {
     if (event.kind == ScriptEvent::Kind::Up && rightDown) releasedBeforeEsc = true;
   }
   EXPECT_TRUE(releasedBeforeEsc) << ReadFile(recording);
+}
+
+TEST_F(WindowUnderXvfb, GameRecordedInTheWindowReplaysHeadlessFrameForFrame) {
+  const fs::path recording = folder_ / "recording.txt";
+  const fs::path windowTrace = folder_ / "window.trace";
+  const fs::path replayTrace = folder_ / "replay.trace";
+  Child game({BRAKKEL_PATH, "--scale", "1", "--data", BRAKKEL_RUN_DIR, "--record",
+              recording.string(), "--trace", windowTrace.string()},
+             display_);
+  ASSERT_GT(game.Pid(), 0);
+  ASSERT_TRUE(FocusProbeWindow());
+  // Start a game, answer the level's message, turn the pad both ways, brighten, answer
+  // whatever message comes next, and go back to the title menu.
+  ASSERT_EQ(Xdotool({"sleep", "0.5",   "key",     "Return",  "sleep", "1.0",   "key",
+                     "space", "sleep", "0.3",     "keydown", "Right", "sleep", "0.6",
+                     "keyup", "Right", "keydown", "Left",    "sleep", "0.6",   "keyup",
+                     "Left",  "key",   "F12",     "sleep",   "1.5",   "key",   "space",
+                     "sleep", "0.5",   "key",     "Escape",  "sleep", "0.5"}),
+            0);
+  ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
+  ASSERT_EQ(game.Wait(10s), 0);
+
+  Child replay({BRAKKEL_PATH, "--headless", "--script", recording.string(), "--data",
+                BRAKKEL_RUN_DIR, "--trace", replayTrace.string()},
+               display_);
+  ASSERT_EQ(replay.Wait(60s), 0);
+  const std::vector<std::string> played = LinesOf(ReadFile(windowTrace));
+  EXPECT_GE(played.size(), 60u) << "hardly any frames were played";
+  EXPECT_EQ(LinesOf(ReadFile(replayTrace)), played);
 }
 
 class QuitSignal : public WindowUnderXvfb, public ::testing::WithParamInterface<int> {};
