@@ -1,0 +1,136 @@
+// The page around the program: it queues the key events for the host's keyboard polls,
+// draws each new picture onto the canvas at its own size and scales the canvas by whole
+// multiples, and shows what the program printed when it ends.
+'use strict';
+
+(function () {
+  const PLAY_WIDTH = 320;
+  const PLAY_HEIGHT = 240;
+  // Keys the game plays with whose browser meaning would get in the way: the arrows and Space
+  // scroll, F11 and F12 are full screen and the developer tools, Enter and Space press a
+  // focused button, Tab and Backspace move the focus and go back.
+  const HELD_BACK = new Set([
+    'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Space', 'Enter', 'NumpadEnter',
+    'Escape', 'F11', 'F12', 'Tab', 'Backspace', 'PageUp', 'PageDown', 'Home', 'End',
+  ]);
+  const KEY_UP = 0;
+  const KEY_DOWN = 1;
+  const RELEASE_ALL = 2;
+
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const status = document.getElementById('status');
+  const ended = document.getElementById('ended');
+  const report = document.getElementById('report');
+  const exitLine = document.getElementById('exit');
+  let image = null;
+  let running = false;
+  const printed = [];
+
+  // The host's view of this page, read by the tests too.
+  const stats = { retraces: 0, pictures: 0, startedAt: 0, exitCode: null };
+
+  function keyEvent(event, kind) {
+    if (!running) return;
+    if (HELD_BACK.has(event.code) && !event.ctrlKey && !event.metaKey) event.preventDefault();
+    if (event.repeat) return;  // the machine makes its own repeats
+    Module.brakkelKeyEvents.push({ code: event.code, kind: kind });
+  }
+  window.addEventListener('keydown', (event) => keyEvent(event, KEY_DOWN));
+  window.addEventListener('keyup', (event) => keyEvent(event, KEY_UP));
+  // Nothing stays pressed while the page cannot hear the key go up.
+  function releaseAll() {
+    if (running) Module.brakkelKeyEvents.push({ code: '', kind: RELEASE_ALL });
+  }
+  window.addEventListener('blur', releaseAll);
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) releaseAll();
+  });
+
+  // The largest whole multiple of 320 x 240 that fits; a smaller space gets the largest
+  // 4:3 area that fits. Any picture (the text screen too) fills that 4:3 area.
+  function layout() {
+    const full = document.fullscreenElement === stage;
+    const room = full
+      ? { width: window.innerWidth, height: window.innerHeight }
+      : { width: window.innerWidth - 32, height: window.innerHeight - 140 };
+    let width;
+    const multiple = Math.floor(Math.min(room.width / PLAY_WIDTH, room.height / PLAY_HEIGHT));
+    if (multiple >= 1) {
+      width = multiple * PLAY_WIDTH;
+    } else {
+      width = Math.max(1, Math.floor(Math.min(room.width, room.height * PLAY_WIDTH / PLAY_HEIGHT)));
+    }
+    // In CSS pixels; a whole multiple of device pixels where the page is not zoomed.
+    const scale = window.devicePixelRatio || 1;
+    canvas.style.width = width / scale + 'px';
+    canvas.style.height = (width * PLAY_HEIGHT / PLAY_WIDTH) / scale + 'px';
+  }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  layout();
+
+  document.getElementById('fullscreen').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    canvas.focus();
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch((error) => {
+        status.textContent = 'Full screen is not allowed here: ' + error.message;
+      });
+    }
+  });
+  document.getElementById('again').addEventListener('click', () => location.reload());
+
+  function show(text) {
+    printed.push(text);
+  }
+
+  window.Module = {
+    canvas: canvas,
+    brakkelKeyEvents: [],
+    brakkelStats: stats,
+    print: show,
+    printErr: (text) => {
+      show(text);
+      console.warn(text);
+    },
+    onRuntimeInitialized: () => {
+      running = true;
+      stats.startedAt = performance.now();
+      status.textContent = '';
+      canvas.focus();
+    },
+    // Each retrace: a new picture's RGBA bytes, or null when the picture is unchanged.
+    brakkelRetrace: (rgba, width, height) => {
+      ++stats.retraces;
+      if (rgba === null) return;
+      ++stats.pictures;
+      if (image === null || image.width !== width || image.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        image = context.createImageData(width, height);
+      }
+      image.data.set(rgba);
+      context.putImageData(image, 0, 0);
+    },
+    brakkelEnded: (code) => {
+      running = false;
+      stats.exitCode = code;
+      Module.brakkelKeyEvents.length = 0;
+      report.textContent = printed.join('\n');
+      exitLine.textContent = code === 0 ? 'The game has ended.' : 'The game stopped (exit code ' + code + ').';
+      ended.hidden = false;
+      document.getElementById('again').focus();
+    },
+    setStatus: (text) => {
+      if (!running) status.textContent = text || 'Loading the game…';
+    },
+    onAbort: (what) => {
+      running = false;
+      status.textContent = 'The game could not run: ' + what;
+    },
+  };
+})();

@@ -1,0 +1,176 @@
+// The web host: the program compiled for a page. The displayed picture goes to the page's
+// canvas at each retrace the VGA model begins, the page's key events are handed to the
+// machine at its keyboard polls, and the host sleeps (giving the browser its turn) until the
+// wall clock has caught up with the logical one. The page itself is page.js.
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "game/screens.h"
+#include "hosts/web/web_keys.h"
+#include "hosts/window/real_time.h"
+#include "hosts/window/window_picture.h"
+#include "platform/host_link.h"
+#include "platform/keyboard_machine.h"
+#include "platform/logical_clock.h"
+#include "platform/program_end.h"
+#include "platform/time_of_day.h"
+#include "video/picture.h"
+
+// The page's side (page.js keeps the queue of key events and the canvas).
+// A key event: 1 down, 0 up, 2 every key released (the page lost the focus), -1 none left;
+// the event's KeyboardEvent.code is written into code.
+EM_JS(int, WebTakeKeyEvent, (char* code, int size), {
+  const event = Module.brakkelKeyEvents.shift();
+  if (event === undefined) return -1;
+  stringToUTF8(event.code, code, size);
+  return event.kind;
+});
+// Every retrace: the new picture as RGBA, or a null pointer when it shows nothing new.
+EM_JS(void, WebRetrace, (const uint8_t* rgba, int width, int height), {
+  Module.brakkelRetrace(rgba ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null, width,
+                        height);
+});
+EM_JS(void, WebProgramEnded, (int code), { Module.brakkelEnded(code); });
+
+namespace {
+
+// Where the build puts the game's files (--preload-file ...@/game).
+constexpr const char* GAME_FOLDER = "/game";
+constexpr int FAILURE_EXIT_CODE = 1;
+constexpr size_t KEY_CODE_SIZE = 32;
+// As in the window: a polling loop may run up to a frame ahead of the wall clock before the
+// host sleeps; each sleep is a turn of the browser's event loop, and costs a timer.
+constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
+constexpr int64_t NS_PER_MS = 1'000'000;
+
+int64_t TimeOfDayNowHundredths() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const int64_t seconds = (int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec;
+  return seconds * 100 + now.tv_nsec / 10'000'000;
+}
+
+bool SamePicture(const Picture& a, const Picture& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels &&
+         std::memcmp(a.dac, b.dac, sizeof a.dac) == 0;
+}
+
+class WebHost final : public HostLink {
+ public:
+  void Start() { anchorNs_ = MonotonicNs(); }
+
+  void KeyboardPoll() override {
+    if (CatchUp(LogicalNow(), MAX_POLL_LEAD_NS)) TakeKeyEvents();
+  }
+
+  void Retrace() override {
+    CatchUp(LogicalNow(), 0);
+    TakeKeyEvents();
+    Present();
+  }
+
+  // A person is there to press one.
+  bool StopReportWaitsForKey() const override { return true; }
+
+ private:
+  // Sleeps until the wall clock reads the logical time, unless that is at most allowedLeadNs
+  // away; returns whether it slept. Key events reach the page only during a sleep.
+  bool CatchUp(int64_t logicalPicoseconds, int64_t allowedLeadNs) {
+    const int64_t wall = MonotonicNs();
+    const PaceStep step = PlanPace(anchorNs_, logicalPicoseconds, wall);
+    anchorNs_ = step.anchorNs;
+    const int64_t aheadNs = step.deadlineNs - wall;
+    if (aheadNs <= allowedLeadNs) return false;
+    // Whole milliseconds, rounded down: the deadline is absolute, so what one sleep leaves
+    // over the next one catches up.
+    emscripten_sleep(static_cast<unsigned>(aheadNs / NS_PER_MS));
+    return true;
+  }
+
+  void TakeKeyEvents() {
+    char code[KEY_CODE_SIZE];
+    for (int kind; (kind = WebTakeKeyEvent(code, sizeof code)) >= 0;) {
+      if (kind == 2) {
+        KeyboardReleaseAll();
+        continue;
+      }
+      const KeyId id = KeyIdForWebCode(code);
+      if (id == 0) continue;
+      if (kind == 1) {
+        KeyboardPressKey(id);
+      } else {
+        KeyboardReleaseKey(id);
+      }
+    }
+  }
+
+  // The picture of this retrace; one that shows nothing new is not sent again.
+  void Present() {
+    RenderDisplayedPicture(next_);
+    if (SamePicture(next_, shown_)) {
+      WebRetrace(nullptr, shown_.width, shown_.height);
+      return;
+    }
+    std::swap(next_, shown_);
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+      // Bytes in memory R, G, B, A: what the canvas's ImageData holds.
+      colours[i] = uint32_t{DacComponentTo8Bit(shown_.dac[i][0])} |
+                   uint32_t{DacComponentTo8Bit(shown_.dac[i][1])} << 8 |
+                   uint32_t{DacComponentTo8Bit(shown_.dac[i][2])} << 16 | 0xFF000000u;
+    }
+    const size_t count = shown_.pixels.size();
+    if (rgba_.size() != count) rgba_.resize(count);  // only when the screen size changes
+    for (size_t i = 0; i < count; ++i) rgba_[i] = colours[shown_.pixels[i]];
+    WebRetrace(reinterpret_cast<const uint8_t*>(rgba_.data()), shown_.width, shown_.height);
+  }
+
+  int64_t anchorNs_ = 0;
+  Picture shown_;  // what the canvas shows
+  Picture next_;   // this retrace's picture, before it is known to differ
+  std::vector<uint32_t> rgba_;
+};
+
+int RunWebHost() {
+  if (chdir(GAME_FOLDER) != 0) {
+    std::fprintf(stderr, "brakkel: the page holds no game files (%s: %s); build it again\n",
+                 GAME_FOLDER, std::strerror(errno));
+    return FAILURE_EXIT_CODE;
+  }
+  ResetLogicalClock();
+  ResetKeyboard();
+  SetStartTimeOfDay(TimeOfDayNowHundredths());
+  WebHost host;
+  SetHostLink(&host);
+  struct Uninstall {
+    ~Uninstall() { SetHostLink(nullptr); }
+  } uninstall;
+  host.Start();
+  return RunProgram();
+}
+
+}  // namespace
+
+int main() {
+  int code = FAILURE_EXIT_CODE;
+  try {
+    code = RunWebHost();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "brakkel: internal failure: %s\n", failure.what());
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  WebProgramEnded(code);
+  return code;
+}

@@ -1,0 +1,9 @@
+// The page's keys as the machine's: a KeyboardEvent.code ("ArrowLeft", "KeyA", "F11") as the
+// key's scancode set 1 make code (with KEY_EXTENDED for the keys sent behind E0h), or 0 for a
+// key the machine does not have.
+#pragma once
+#include <string_view>
+
+#include "platform/keyboard_machine.h"
+
+KeyId KeyIdForWebCode(std::string_view code);

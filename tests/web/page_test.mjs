@@ -1,0 +1,182 @@
+// The web page in headless Chromium: its pictures equal, pixel for pixel, the headless host's
+// screenshots of the same keys, the keys reach the game through the browser, the browser's
+// own meaning of the game's keys is held back, and the credit line shows when the game ends.
+// Needs BRAKKEL (the native executable), BRAKKEL_GAME_DIR (its game files) and
+// BRAKKEL_WEB_PAGE (the built page folder); run.sh sets them.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { chromium } from 'playwright-core';
+
+import { decodeIndexedPng } from './png.mjs';
+import { servePage } from './serve.mjs';
+import { CHROMIUM_FLAGS, chromiumPath } from './chromium.mjs';
+
+const BRAKKEL = process.env.BRAKKEL;
+const GAME_DIR = process.env.BRAKKEL_GAME_DIR;
+const PAGE_DIR = process.env.BRAKKEL_WEB_PAGE;
+// How long the page may take to show a picture: loading, or a game that waits for its time.
+const PICTURE_WAIT_MS = 15000;
+
+const KEY_ROWS = {
+  Down: 'ArrowDown',
+  Enter: 'Enter',
+};
+
+// A headless run of the same key presses: each name in keys is pressed (down, then up 40 ms
+// later) 100 ms apart from 1000 ms on; a shot at shotMs. Returns the shot and the output.
+function headlessRun(keys, shotMs) {
+  const folder = mkdtempSync(join(tmpdir(), 'brakkel-web-test-'));
+  try {
+    const lines = [];
+    keys.forEach((key, i) => {
+      lines.push(`${1000 + 100 * i} down ${key}`, `${1040 + 100 * i} up ${key}`);
+    });
+    if (shotMs !== undefined) lines.push(`${shotMs} shot shot.png`, `${shotMs + 100} quit`);
+    writeFileSync(join(folder, 'script.txt'), lines.join('\n') + '\n');
+    const run = spawnSync(BRAKKEL, ['--headless', '--data', GAME_DIR, '--script', 'script.txt'],
+      { cwd: folder, encoding: 'utf8' });
+    assert.equal(run.status, 0, `headless run failed: ${run.stderr}`);
+    return {
+      shot: shotMs === undefined ? null : decodeIndexedPng(readFileSync(join(folder, 'shot.png'))),
+      stdout: run.stdout,
+    };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The canvas's own pixels (its backing store is the picture at 1x).
+async function canvasPicture(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+    }
+    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+  });
+  return { width, height, rgba: Buffer.from(data, 'base64') };
+}
+
+function difference(shown, expected) {
+  if (shown.width !== expected.width || shown.height !== expected.height) {
+    return `the canvas is ${shown.width}x${shown.height}, the shot ${expected.width}x${expected.height}`;
+  }
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < expected.rgba.length; i += 4) {
+    if (expected.rgba.readUInt32BE(i) !== shown.rgba.readUInt32BE(i)) {
+      if (first < 0) first = i / 4;
+      ++count;
+    }
+  }
+  if (count === 0) return null;
+  const x = first % expected.width;
+  const y = Math.floor(first / expected.width);
+  const rgb = (p) => [...p.rgba.subarray(4 * first, 4 * first + 3)].join(',');
+  return `${count} pixels differ; the first at (${x}, ${y}): ${rgb(shown)} on the page, ` +
+    `${rgb(expected)} in the shot`;
+}
+
+// Waits until the canvas shows the expected picture; fails with what still differs.
+async function expectPicture(page, expected, what) {
+  const until = Date.now() + PICTURE_WAIT_MS;
+  let differs = 'nothing drawn yet';
+  while (Date.now() < until) {
+    if (await page.evaluate(() => Module.brakkelStats.pictures > 0)) {
+      differs = difference(await canvasPicture(page), expected);
+      if (differs === null) return;
+    }
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`${what}: ${differs}`);
+}
+
+async function pressKeys(page, keys) {
+  for (const key of keys) {
+    await page.keyboard.press(KEY_ROWS[key]);
+    await page.waitForTimeout(100);
+  }
+}
+
+describe('the web page', () => {
+  let browser;
+  let served;
+  let page;
+  const shots = {};
+
+  before(async () => {
+    assert.ok(BRAKKEL && GAME_DIR && PAGE_DIR, 'BRAKKEL, BRAKKEL_GAME_DIR and BRAKKEL_WEB_PAGE');
+    shots.title = headlessRun([], 2000).shot;
+    shots.setup = headlessRun(['Down', 'Enter'], 2000).shot;
+    shots.level = headlessRun(['Enter'], 3000).shot;
+    served = await servePage(PAGE_DIR);
+    browser = await chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS });
+  });
+
+  after(async () => {
+    await browser?.close();
+    served?.server.close();
+  });
+
+  async function openPage() {
+    page?.close();
+    page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(served.url);
+    await page.waitForFunction(() => Module.brakkelStats.pictures > 0, null,
+      { timeout: PICTURE_WAIT_MS });
+    assert.deepEqual(errors, []);
+    return page;
+  }
+
+  test('the title menu is the headless host\'s title, pixel for pixel', async () => {
+    await openPage();
+    await expectPicture(page, shots.title, 'title menu');
+  });
+
+  test('Down and Enter pressed in the browser open the setup menu', async () => {
+    await openPage();
+    await expectPicture(page, shots.title, 'title menu');
+    await pressKeys(page, ['Down', 'Enter']);
+    await expectPicture(page, shots.setup, 'setup menu');
+  });
+
+  test('Enter from the title starts level 1 with its level-start message', async () => {
+    await openPage();
+    await expectPicture(page, shots.title, 'title menu');
+    await pressKeys(page, ['Enter']);
+    await expectPicture(page, shots.level, 'level-start message');
+  });
+
+  test('the game\'s keys do not scroll, open tools or go full screen; other keys do', async () => {
+    await openPage();
+    await page.evaluate(() => {
+      window.heldBack = {};
+      window.addEventListener('keydown', (event) => { window.heldBack[event.code] = event.defaultPrevented; });
+    });
+    const cases = [['ArrowDown', true], ['ArrowUp', true], ['Space', true], ['F11', true],
+      ['F12', true], ['Escape', true], ['KeyA', false], ['Digit1', false]];
+    for (const [key] of cases) await page.keyboard.press(key);
+    const seen = await page.evaluate(() => window.heldBack);
+    for (const [key, held] of cases) assert.equal(seen[key], held, key);
+  });
+
+  test('Quit ends the game and the page shows its credit line', async () => {
+    const keys = ['Down', 'Down', 'Down', 'Down', 'Enter'];
+    const expected = headlessRun(keys).stdout.trim();
+    assert.notEqual(expected, '', 'the headless run printed its credit line');
+    await openPage();
+    await expectPicture(page, shots.title, 'title menu');
+    await pressKeys(page, keys);
+    await page.waitForSelector('#ended:not([hidden])', { timeout: PICTURE_WAIT_MS });
+    assert.equal((await page.textContent('#report')).trim(), expected);
+    assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), 0);
+  });
+});
