@@ -18,16 +18,18 @@ void OpenModeFour() {
   if (OpenMode(4) != -1) std::abort();
 }
 
-// CopyWholePage(2, 1) in mode 4: 19200 latch moves, 76800 pixels.
+// CopyWholePage in mode 4: 19200 latch moves, 76800 pixels; the two copies of a frame.
 void BM_CopyWholePage(benchmark::State& state) {
   OpenModeFour();
+  const auto source = static_cast<uint16_t>(state.range(0));
+  const auto destination = static_cast<uint16_t>(state.range(1));
   for (auto _ : state) {
-    CopyWholePage(BackgroundPage, WorkPage);
+    CopyWholePage(source, destination);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 76800);
 }
-BENCHMARK(BM_CopyWholePage);
+BENCHMARK(BM_CopyWholePage)->Args({BackgroundPage, WorkPage})->Args({WorkPage, ScreenPage});
 
 void BM_MemcpyOfAPage(benchmark::State& state) {
   std::vector<uint8_t> source(76800, 7), destination(76800);
@@ -63,6 +65,18 @@ void BM_BlitTransparent(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 240);
 }
 BENCHMARK(BM_BlitTransparent);
+
+void BM_BlitOpaque(benchmark::State& state) {
+  OpenModeFour();
+  SetDrawPage(WorkPage);
+  const std::vector<uint8_t> sprite = Sprite();
+  for (auto _ : state) {
+    BlitOpaque(sprite.data(), 101, 57, 20, 12);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 240);
+}
+BENCHMARK(BM_BlitOpaque);
 
 void BM_MemcpyOfASprite(benchmark::State& state) {
   const std::vector<uint8_t> sprite = Sprite();

@@ -6,6 +6,27 @@
 #include "video/vga.h"
 
 namespace {
+// The model's own write, for a layout in which its run writers do not hold (chain-4).
+struct ModelWriter {
+  template <bool skipZero>
+  void WriteRun(uint16_t offset, const uint8_t* source, int step, int count) const {
+    for (int j = 0; j < count; ++j, source += step) {
+      if (!skipZero || *source != 0) WriteVideoMemory(static_cast<uint16_t>(offset + j), *source);
+    }
+  }
+};
+
+// One plane pass: the image bytes every fourth column from `source` into consecutive bytes
+// of each row from `destination`.
+template <bool transparent, typename Writer>
+void BlitPass(const Writer& writer, const uint8_t* source, int stride, uint16_t destination,
+              uint16_t lineBytes, int columns, int height) {
+  for (int r = 0; r < height; ++r, source += stride) {
+    writer.template WriteRun<transparent>(static_cast<uint16_t>(destination + r * lineBytes),
+                                          source, 4, columns);
+  }
+}
+
 // Draws width x height image pixels, each image row `stride` bytes after the previous, with
 // pixel (c, r) going to (x + c, y + r) of the draw page. One pass per plane: the pass for
 // plane (x + p) mod 4 takes the image columns p, p + 4, ... into consecutive bytes.
@@ -20,12 +41,15 @@ void BlitPasses(const uint8_t* image, int stride, uint16_t x, uint16_t y, int wi
     outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << plane) << 8 | 0x02));
     const uint16_t passStart = static_cast<uint16_t>(start + (firstPlane + p >= 4 ? 1 : 0));
     const int columns = width / 4 + (p < width % 4 ? 1 : 0);
-    for (int r = 0; r < height; ++r) {
-      const uint8_t* source = image + r * stride + p;
-      uint16_t destination = static_cast<uint16_t>(passStart + r * lineBytes);
-      for (int j = 0; j < columns; ++j, source += 4, ++destination) {
-        if (!transparent || *source != 0) WriteVideoMemory(destination, *source);
-      }
+    if (const int bytePlane = vga.PlaneOfByteWrites(); bytePlane >= 0) [[likely]] {
+      BlitPass<transparent>(vga.ByteWriter(bytePlane), image + p, stride, passStart, lineBytes,
+                            columns, height);
+    } else if (vga.sequencer.chain4) [[unlikely]] {
+      BlitPass<transparent>(ModelWriter{}, image + p, stride, passStart, lineBytes, columns,
+                            height);
+    } else {
+      BlitPass<transparent>(vga.Writer(), image + p, stride, passStart, lineBytes, columns,
+                            height);
     }
   }
 }

@@ -3,7 +3,9 @@
 // Memory and register operations are inline so that the library's loops cost a few word
 // operations per byte; the retrace (Input Status 1) and the scan-out live in their own files.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "video/vga_attribute_controller.h"
 #include "video/vga_crt_controller.h"
@@ -72,6 +74,87 @@ struct Vga {
   void Store(uint16_t at, uint8_t value, uint32_t planes) {
     uint32_t& word = memory.planes[at];
     word = (word & ~planes) | (Data(value) & planes);
+  }
+
+  // `count` latch moves as a string move makes them: for i = 0, 1, ..., a read at from + i
+  // (loading the latches) and a write of the byte read at to + i, offsets wrapping at 64 KB.
+  // With all four planes enabled and the Bit Mask 00h each write stores the latches whole,
+  // so a range that neither wraps nor runs into bytes it has yet to read is a move of plane
+  // words; the latches end as the last read left them.
+  void LatchCopy(uint16_t from, uint16_t to, uint32_t count) {
+    const bool wholeWords =
+        !sequencer.chain4 && sequencer.writePlanes == 0xFFFFFFFFu && graphics.cpuBits == 0;
+    const bool wraps = from + count > PLANE_BYTES || to + count > PLANE_BYTES;
+    const bool readsItsOwnWrites = to > from && to < from + count;
+    if (count != 0 && wholeWords && !wraps && !readsItsOwnWrites) {
+      memory.latches = memory.planes[from + count - 1];
+      std::memmove(&memory.planes[to], &memory.planes[from], count * sizeof(uint32_t));
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      Write(static_cast<uint16_t>(to + i), Read(static_cast<uint16_t>(from + i)));
+    }
+  }
+
+  // Write for a run of writes in the unchained layout between which no register changes and
+  // no read comes: the Map Mask, Bit Mask and latches are taken once, so each write is a few
+  // word operations on locals the stores cannot touch.
+  struct RunWriter {
+    uint32_t* planes;
+    uint32_t enabled;    // the Map Mask, expanded
+    uint32_t cpuBits;    // the Bit Mask in all four plane bytes
+    uint32_t latchBits;  // the latches where the Bit Mask is clear
+
+    template <bool skipZero>
+    void WriteRun(uint16_t offset, const uint8_t* source, int step, int count) const {
+      for (int j = 0; j < count; ++j, source += step) {
+        if (!skipZero || *source != 0) Store(static_cast<uint16_t>(offset + j), *source, enabled);
+      }
+    }
+    void Store(uint16_t offset, uint8_t value, uint32_t mask) const {
+      uint32_t& word = planes[offset];
+      const uint32_t data = (value * 0x01010101u & cpuBits) | latchBits;
+      word = (word & ~mask) | (data & mask);
+    }
+  };
+  // The commonest run: one plane enabled and the Bit Mask FFh, where a write stores the CPU
+  // byte into that plane's byte of the word and nothing else.
+  struct PlaneByteWriter {
+    uint8_t* bytes;  // the enabled plane's byte of word 0; word o's is 4 x o further on
+
+    // Writes at offset, offset + 1, ... of source[0], source[step], ...; with skipZero a
+    // source byte 0 is not written. Offsets wrap at 64 KB.
+    template <bool skipZero>
+    void WriteRun(uint16_t offset, const uint8_t* source, int step, int count) const {
+      if (offset + count <= static_cast<int>(PLANE_BYTES)) [[likely]] {
+        uint8_t* to = bytes + 4 * offset;
+        for (int j = 0; j < count; ++j, source += step, to += 4) {
+          if (!skipZero || *source != 0) *to = *source;
+        }
+        return;
+      }
+      for (int j = 0; j < count; ++j, source += step) {
+        if (!skipZero || *source != 0) bytes[4 * static_cast<uint16_t>(offset + j)] = *source;
+      }
+    }
+  };
+  // The plane a run of writes stores whole CPU bytes into, or -1 when the registers ask for
+  // more than that (several planes, latch bits, chain-4).
+  int PlaneOfByteWrites() const {
+    if (sequencer.chain4 || graphics.cpuBits != 0xFFFFFFFFu) return -1;
+    for (int p = 0; p < 4; ++p) {
+      if (sequencer.writePlanes == 0xFFu << (8 * p)) return p;
+    }
+    return -1;
+  }
+  PlaneByteWriter ByteWriter(int plane) {
+    static_assert(std::endian::native == std::endian::little, "plane p is byte p in memory");
+    return {reinterpret_cast<uint8_t*>(memory.planes) + plane};
+  }
+  // Only for the unchained layout (chain-4 off).
+  RunWriter Writer() {
+    return {memory.planes, sequencer.writePlanes, graphics.cpuBits,
+            memory.latches & ~graphics.cpuBits};
   }
 
   void Out(uint16_t port, uint8_t value) {
@@ -145,4 +228,9 @@ inline void WriteVideoMemory(uint16_t offset, uint8_t value) { vga.Write(offset,
 inline void WriteVideoMemoryWord(uint16_t offset, uint16_t value) {
   vga.Write(offset, static_cast<uint8_t>(value));
   vga.Write(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+// REP MOVSB in the window: `count` byte moves, each a read at from + i then a write of that
+// byte at to + i, in ascending order.
+inline void MoveVideoMemory(uint16_t from, uint16_t to, uint32_t count) {
+  vga.LatchCopy(from, to, count);
 }

@@ -1,0 +1,160 @@
+// The model's string-move and run-writer fast paths against the plain byte reads and writes
+// they stand for: the same planes and the same latches, whatever the registers hold.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/video/video_test_support.h"
+#include "video/display_modes.h"
+#include "video/page_drawing.h"
+#include "video/vga.h"
+#include "video/video_bios.h"
+
+namespace {
+
+// Every plane byte different from its neighbours, so a byte from the wrong place shows.
+void FillPlanesWithNoise() {
+  uint32_t state = 12345;
+  for (uint32_t& word : vga.memory.planes) {
+    state = state * 1664525u + 1013904223u;
+    word = state;
+  }
+}
+
+struct MachineMemory {
+  std::vector<uint32_t> planes;
+  uint32_t latches;
+};
+MachineMemory TakeMemory() { return {SnapshotPlanes(), vga.memory.latches}; }
+void PutMemory(const MachineMemory& memory) {
+  std::memcpy(vga.memory.planes, memory.planes.data(), sizeof vga.memory.planes);
+  vga.memory.latches = memory.latches;
+}
+
+struct MoveCase {
+  const char* name;
+  uint16_t from, to;
+  uint32_t count;
+  uint8_t mapMask, bitMask;
+};
+
+class LatchCopy : public FreshMachine, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(LatchCopy, EqualsAReadAndAWriteAtEachOffsetInTurn) {
+  const MoveCase c = GetParam();
+  outw(PORT_SEQUENCER_INDEX, 0x0604);  // unchained
+  outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>(c.mapMask << 8 | 0x02));
+  outw(PORT_GRAPHICS_INDEX, static_cast<uint16_t>(c.bitMask << 8 | 0x08));
+  FillPlanesWithNoise();
+  vga.memory.latches = 0x5A5A5A5A;
+  const MachineMemory start = TakeMemory();
+
+  for (uint32_t i = 0; i < c.count; ++i) {
+    const uint8_t value = ReadVideoMemory(static_cast<uint16_t>(c.from + i));
+    WriteVideoMemory(static_cast<uint16_t>(c.to + i), value);
+  }
+  const MachineMemory expected = TakeMemory();
+  PutMemory(start);
+
+  MoveVideoMemory(c.from, c.to, c.count);
+  EXPECT_EQ(vga.memory.latches, expected.latches);
+  for (uint32_t o = 0; o < PLANE_BYTES; ++o) {
+    ASSERT_EQ(vga.memory.planes[o], expected.planes[o]) << "offset " << o;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, LatchCopy,
+    ::testing::Values(
+        // all four planes under Bit Mask 00h: the word move
+        MoveCase{"PageTwoToOne", 38400, 19200, 19200, 0x0F, 0x00},
+        MoveCase{"PageOneToZero", 19200, 0, 19200, 0x0F, 0x00},
+        MoveCase{"ToTheLastOffset", 100, 65436, 100, 0x0F, 0x00},
+        MoveCase{"DownOverItself", 1000, 990, 500, 0x0F, 0x00},
+        MoveCase{"OntoItself", 700, 700, 300, 0x0F, 0x00},
+        MoveCase{"OneByte", 5, 9, 1, 0x0F, 0x00},
+        MoveCase{"NoBytes", 5, 9, 0, 0x0F, 0x00},
+        // the byte-at-a-time cases
+        MoveCase{"UpOverItselfRereadsItsWrites", 1000, 1003, 500, 0x0F, 0x00},
+        MoveCase{"SourceWrapsPastTheEnd", 65500, 2000, 100, 0x0F, 0x00},
+        MoveCase{"DestinationWrapsPastTheEnd", 2000, 65500, 100, 0x0F, 0x00},
+        MoveCase{"TwoPlanes", 38400, 19200, 19200, 0x05, 0x00},
+        MoveCase{"BitMaskMixesCpuBits", 38400, 19200, 19200, 0x0F, 0x3C},
+        MoveCase{"BitMaskAllCpu", 300, 9000, 4000, 0x0F, 0xFF}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+
+TEST_F(FreshMachine, LatchCopyInChainFourMovesBytesOfTheChainedLayout) {
+  BiosSetMode(BIOS_MODE_320X200_256);
+  outw(PORT_GRAPHICS_INDEX, 0x0008);
+  FillPlanesWithNoise();
+  const MachineMemory start = TakeMemory();
+  for (uint32_t i = 0; i < 64; ++i) {
+    WriteVideoMemory(static_cast<uint16_t>(4000 + i), ReadVideoMemory(static_cast<uint16_t>(10 + i)));
+  }
+  const MachineMemory expected = TakeMemory();
+  PutMemory(start);
+  MoveVideoMemory(10, 4000, 64);
+  EXPECT_EQ(vga.memory.latches, expected.latches);
+  EXPECT_TRUE(ChangedBytes(expected.planes).empty());
+}
+
+// The blits under register states the library does not itself leave: each takes a different
+// writer in the model, and each must equal a Map Mask write and a byte write per pixel.
+struct BlitRegisterCase {
+  const char* name;
+  uint8_t bitMask;
+  bool chained;
+  int16_t x, y;
+};
+
+class BlitWriters : public FreshMachine,
+                    public ::testing::WithParamInterface<BlitRegisterCase> {};
+
+TEST_P(BlitWriters, EqualOneMaskedWritePerPixel) {
+  const BlitRegisterCase c = GetParam();
+  ASSERT_EQ(OpenMode(4), -1);
+  SetDrawPage(BackgroundPage);
+  if (c.chained) outw(PORT_SEQUENCER_INDEX, 0x0E04);
+  outw(PORT_GRAPHICS_INDEX, static_cast<uint16_t>(c.bitMask << 8 | 0x08));
+  FillPlanesWithNoise();
+  ReadVideoMemory(1234);  // latches that differ from every target byte
+  const int width = 7, height = 5;
+  std::vector<uint8_t> image(width * height);
+  for (int i = 0; i < width * height; ++i) image[i] = i % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7);
+  const MachineMemory start = TakeMemory();
+
+  for (const bool transparent : {false, true}) {
+    PutMemory(start);
+    for (int r = 0; r < height; ++r) {
+      for (int col = 0; col < width; ++col) {
+        const uint8_t value = image[r * width + col];
+        if (transparent && value == 0) continue;
+        const auto px = static_cast<uint16_t>(c.x + col);
+        const auto py = static_cast<uint16_t>(c.y + r);
+        outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << (px % 4)) << 8 | 0x02));
+        WriteVideoMemory(static_cast<uint16_t>(VideoState.drawOffset + py * 80 + px / 4), value);
+      }
+    }
+    const MachineMemory expected = TakeMemory();
+    PutMemory(start);
+    if (transparent) {
+      BlitTransparent(image.data(), c.x, c.y, width, height);
+    } else {
+      BlitOpaque(image.data(), c.x, c.y, width, height);
+    }
+    EXPECT_TRUE(ChangedBytes(expected.planes).empty()) << (transparent ? "transparent" : "opaque");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registers, BlitWriters,
+    ::testing::Values(BlitRegisterCase{"CpuBytesInOnePlane", 0xFF, false, 101, 57},
+                      BlitRegisterCase{"LatchBitsMixedIn", 0x0F, false, 101, 57},
+                      BlitRegisterCase{"ChainFour", 0xFF, true, 101, 57},
+                      // a row starting at offset 65535 that wraps to the start of the planes
+                      BlitRegisterCase{"WrappingRows", 0xFF, false, 61, 339},
+                      BlitRegisterCase{"WrappingRowsWithLatchBits", 0x0F, false, 61, 339}),
+    [](const ::testing::TestParamInfo<BlitRegisterCase>& info) { return info.param.name; });
+
+}  // namespace
