@@ -155,6 +155,48 @@ describe('the web page', () => {
     await expectPicture(page, shots.level, 'level-start message');
   });
 
+  test('the picture is scaled by whole multiples, 4:3, with crisp pixels', async () => {
+    await openPage();
+    // The page keeps 32 pixels of width and 140 of height for its margins and lines.
+    const cases = [
+      { viewport: [1024, 768], size: [640, 480] },
+      { viewport: [1280, 900], size: [960, 720] },
+      { viewport: [1400, 900], size: [960, 720] },
+      { viewport: [1312, 1100], size: [1280, 960] },
+      { viewport: [500, 400], size: [320, 240] },
+      { viewport: [288, 500], size: [256, 192] },  // too small for 1 x: the largest 4:3 area
+    ];
+    for (const { viewport: [width, height], size } of cases) {
+      await page.setViewportSize({ width, height });
+      // The resize event comes with the next rendering of the page.
+      const shown = await page.evaluate(async () => {
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return [box.width, box.height];
+      });
+      assert.deepEqual(shown, size, `viewport ${width}x${height}`);
+    }
+    const rendering = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering);
+    assert.equal(rendering, 'pixelated');
+  });
+
+  test('the full-screen button puts the game alone on the screen and keeps the keys', async () => {
+    await openPage();
+    await expectPicture(page, shots.title, 'title menu');
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    const [width, height] = await page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return [box.width, box.height];
+    });
+    const multiple = Math.min(Math.floor(1024 / 320), Math.floor(768 / 240));
+    assert.deepEqual([width, height], [320 * multiple, 240 * multiple]);
+    // The button has let go of the focus: Enter chooses in the menu, not the button again.
+    await pressKeys(page, ['Down', 'Enter']);
+    await expectPicture(page, shots.setup, 'setup menu');
+    assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'stage');
+  });
+
   test('the game\'s keys do not scroll, open tools or go full screen; other keys do', async () => {
     await openPage();
     await page.evaluate(() => {
