@@ -26,7 +26,10 @@
   const exitLine = document.getElementById('exit');
   let image = null;
   let running = false;
+  // What the game printed (its credit line, a stop report), and the host's own complaints,
+  // shown only when the game printed nothing.
   const printed = [];
+  const complaints = [];
 
   // The host's view of this page, read by the tests too.
   const stats = { retraces: 0, pictures: 0, startedAt: 0, exitCode: null };
@@ -84,17 +87,13 @@
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
 
-  function show(text) {
-    printed.push(text);
-  }
-
   window.Module = {
     canvas: canvas,
     brakkelKeyEvents: [],
     brakkelStats: stats,
-    print: show,
+    print: (text) => printed.push(text),
     printErr: (text) => {
-      show(text);
+      complaints.push(text);
       console.warn(text);
     },
     onRuntimeInitialized: () => {
@@ -120,7 +119,7 @@
       running = false;
       stats.exitCode = code;
       Module.brakkelKeyEvents.length = 0;
-      report.textContent = printed.join('\n');
+      report.textContent = (printed.length ? printed : complaints).join('\n');
       exitLine.textContent = code === 0 ? 'The game has ended.' : 'The game stopped (exit code ' + code + ').';
       ended.hidden = false;
       document.getElementById('again').focus();

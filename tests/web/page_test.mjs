@@ -1,8 +1,9 @@
 // The web page in headless Chromium: its pictures equal, pixel for pixel, the headless host's
 // screenshots of the same keys, the keys reach the game through the browser, the browser's
 // own meaning of the game's keys is held back, and the credit line shows when the game ends.
-// Needs BRAKKEL (the native executable), BRAKKEL_GAME_DIR (its game files) and
-// BRAKKEL_WEB_PAGE (the built page folder); run.sh sets them.
+// Needs BRAKKEL (the native executable), BRAKKEL_GAME_DIR (its game files), BRAKKEL_WEB_PAGE
+// (the built page folder), and BRAKKEL_BROKEN_GAME_DIR with BRAKKEL_WEB_BROKEN_PAGE (the same
+// with a game file that cannot be read); run.sh sets them.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -18,6 +19,8 @@ import { CHROMIUM_FLAGS, chromiumPath } from './chromium.mjs';
 const BRAKKEL = process.env.BRAKKEL;
 const GAME_DIR = process.env.BRAKKEL_GAME_DIR;
 const PAGE_DIR = process.env.BRAKKEL_WEB_PAGE;
+const BROKEN_GAME_DIR = process.env.BRAKKEL_BROKEN_GAME_DIR;
+const BROKEN_PAGE_DIR = process.env.BRAKKEL_WEB_BROKEN_PAGE;
 // How long the page may take to show a picture: loading, or a game that waits for its time.
 const PICTURE_WAIT_MS = 15000;
 
@@ -28,7 +31,7 @@ const KEY_ROWS = {
 
 // A headless run of the same key presses: each name in keys is pressed (down, then up 40 ms
 // later) 100 ms apart from 1000 ms on; a shot at shotMs. Returns the shot and the output.
-function headlessRun(keys, shotMs) {
+function headlessRun(keys, shotMs, gameDir = GAME_DIR, status = 0) {
   const folder = mkdtempSync(join(tmpdir(), 'brakkel-web-test-'));
   try {
     const lines = [];
@@ -37,9 +40,9 @@ function headlessRun(keys, shotMs) {
     });
     if (shotMs !== undefined) lines.push(`${shotMs} shot shot.png`, `${shotMs + 100} quit`);
     writeFileSync(join(folder, 'script.txt'), lines.join('\n') + '\n');
-    const run = spawnSync(BRAKKEL, ['--headless', '--data', GAME_DIR, '--script', 'script.txt'],
+    const run = spawnSync(BRAKKEL, ['--headless', '--data', gameDir, '--script', 'script.txt'],
       { cwd: folder, encoding: 'utf8' });
-    assert.equal(run.status, 0, `headless run failed: ${run.stderr}`);
+    assert.equal(run.status, status, `headless run: ${run.stderr}`);
     return {
       shot: shotMs === undefined ? null : decodeIndexedPng(readFileSync(join(folder, 'shot.png'))),
       stdout: run.stdout,
@@ -107,29 +110,33 @@ async function pressKeys(page, keys) {
 describe('the web page', () => {
   let browser;
   let served;
+  let servedBroken;
   let page;
   const shots = {};
 
   before(async () => {
-    assert.ok(BRAKKEL && GAME_DIR && PAGE_DIR, 'BRAKKEL, BRAKKEL_GAME_DIR and BRAKKEL_WEB_PAGE');
+    assert.ok(BRAKKEL && GAME_DIR && PAGE_DIR && BROKEN_GAME_DIR && BROKEN_PAGE_DIR,
+      'BRAKKEL, BRAKKEL_GAME_DIR, BRAKKEL_WEB_PAGE, BRAKKEL_BROKEN_GAME_DIR, BRAKKEL_WEB_BROKEN_PAGE');
     shots.title = headlessRun([], 2000).shot;
     shots.setup = headlessRun(['Down', 'Enter'], 2000).shot;
     shots.level = headlessRun(['Enter'], 3000).shot;
     served = await servePage(PAGE_DIR);
+    servedBroken = await servePage(BROKEN_PAGE_DIR);
     browser = await chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS });
   });
 
   after(async () => {
     await browser?.close();
     served?.server.close();
+    servedBroken?.server.close();
   });
 
-  async function openPage() {
+  async function openPage(url = served.url) {
     page?.close();
     page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(served.url);
+    await page.goto(url);
     await page.waitForFunction(() => Module.brakkelStats.pictures > 0, null,
       { timeout: PICTURE_WAIT_MS });
     assert.deepEqual(errors, []);
@@ -220,5 +227,23 @@ describe('the web page', () => {
     await page.waitForSelector('#ended:not([hidden])', { timeout: PICTURE_WAIT_MS });
     assert.equal((await page.textContent('#report')).trim(), expected);
     assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), 0);
+  });
+
+  test('a game file that cannot be read: the stop report waits for a key, then shows', async () => {
+    const expected = headlessRun([], undefined, BROKEN_GAME_DIR, 1).stdout.trim();
+    assert.notEqual(expected, '', 'the headless run printed its stop report');
+    await openPage(servedBroken.url);
+    // The report is on the screen in text mode (80 x 25 cells of 8 x 8 pixels), and the game
+    // waits for a key.
+    await page.waitForTimeout(1000);
+    assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), null);
+    assert.deepEqual(await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      return [canvas.width, canvas.height];
+    }), [80 * 8, 25 * 8]);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#ended:not([hidden])', { timeout: PICTURE_WAIT_MS });
+    assert.equal((await page.textContent('#report')).trim(), expected);
+    assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), 1);
   });
 });

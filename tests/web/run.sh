@@ -24,6 +24,18 @@ if [ ! -d "$here/node_modules/playwright-core" ]; then
   (cd "$here" && npm ci --no-audit --no-fund) ||
     { echo "run.sh: cannot install playwright-core from tests/web/package-lock.json" >&2; exit 1; }
 fi
+# A page whose background picture cannot be read (a folder in its place): the stop report.
+export BRAKKEL_BROKEN_GAME_DIR="$BRAKKEL_WEB_BUILD/broken-files"
+export BRAKKEL_WEB_BROKEN_PAGE="$BRAKKEL_WEB_BUILD/broken-page"
+rm -rf "$BRAKKEL_BROKEN_GAME_DIR" "$BRAKKEL_WEB_BROKEN_PAGE"
+mkdir -p "$BRAKKEL_BROKEN_GAME_DIR"
+cp "$BRAKKEL_GAME_DIR"/*.raw "$BRAKKEL_GAME_DIR"/*.fnt "$BRAKKEL_GAME_DIR"/*.pal "$BRAKKEL_BROKEN_GAME_DIR"/
+rm "$BRAKKEL_BROKEN_GAME_DIR/fundo.raw"
+mkdir "$BRAKKEL_BROKEN_GAME_DIR/fundo.raw"
+: > "$BRAKKEL_BROKEN_GAME_DIR/fundo.raw/not-a-picture"
+BRAKKEL_GAME_DIR="$BRAKKEL_BROKEN_GAME_DIR" "$root/scripts/web.sh" --build
+cp -r "$BRAKKEL_WEB_PAGE" "$BRAKKEL_WEB_BROKEN_PAGE"
+# The page itself, last, so that the web build is left with the real game files.
 "$root/scripts/web.sh" --build
 cd "$here"
 exec node --test page_test.mjs
