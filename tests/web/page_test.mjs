@@ -120,6 +120,7 @@ describe('the web page', () => {
     shots.title = headlessRun([], 2000).shot;
     shots.setup = headlessRun(['Down', 'Enter'], 2000).shot;
     shots.level = headlessRun(['Enter'], 3000).shot;
+    shots.secondItem = headlessRun(['Down'], 2000).shot;
     served = await servePage(PAGE_DIR);
     servedBroken = await servePage(BROKEN_PAGE_DIR);
     browser = await chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS });
@@ -202,6 +203,20 @@ describe('the web page', () => {
     await pressKeys(page, ['Down', 'Enter']);
     await expectPicture(page, shots.setup, 'setup menu');
     assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'stage');
+  });
+
+  test('a key held while the page loses the focus is let go: it does not repeat', async () => {
+    await openPage();
+    await expectPicture(page, shots.title, 'title menu');
+    // Held, Down would repeat 500 ms after it went down and move the highlight on and on.
+    await page.keyboard.down('ArrowDown');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.waitForTimeout(1500);
+    assert.equal(difference(await canvasPicture(page), shots.secondItem), null, 'after 1.5 s');
+    // Repeats would move it two or three items in a quarter of a second (10.9 a second).
+    await page.waitForTimeout(250);
+    assert.equal(difference(await canvasPicture(page), shots.secondItem), null, 'after 1.75 s');
+    await page.keyboard.up('ArrowDown');
   });
 
   test('the game\'s keys do not scroll, open tools or go full screen; other keys do', async () => {
