@@ -45,8 +45,11 @@ int OpenOrCreate(const char* fileName) {
   if (WritingRefused(errno)) return open(fileName, O_RDONLY | O_CLOEXEC);
   if (errno != ENOENT) return -1;
   fd = open(fileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  // Someone else created it meanwhile: open what is there.
-  if (fd < 0 && errno == EEXIST) return OpenOrCreate(fileName);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  // The name is there but leads nowhere (a symbolic link to a missing file), or someone
+  // created it meanwhile: open what is there, once; a dangling link stays "Path not found".
+  fd = open(fileName, O_RDWR | O_CLOEXEC);
+  if (fd < 0 && WritingRefused(errno)) fd = open(fileName, O_RDONLY | O_CLOEXEC);
   return fd;
 }
 

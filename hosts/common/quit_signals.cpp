@@ -1,4 +1,4 @@
-#include "hosts/window/quit_signals.h"
+#include "hosts/common/quit_signals.h"
 
 #include <csignal>
 
@@ -14,6 +14,7 @@ void InstallQuitSignals() {
   signalled = 0;
   struct sigaction action {};
   action.sa_handler = NoteQuit;
+  action.sa_flags = SA_RESTART;  // a trace or recording write under way is finished, not cut
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &previousInterrupt);
   sigaction(SIGTERM, &action, &previousTerminate);

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr size_t MAX_TIME_DIGITS = 15;  // some 30000 years of milliseconds
+// The logical clock counts picoseconds in 64 bits, some 106 days; a script stays within 100.
+constexpr int64_t MAX_SCRIPT_MS = int64_t{100} * SECONDS_PER_DAY * 1000;
 constexpr int64_t HUNDREDTHS_PER_DAY = int64_t{SECONDS_PER_DAY} * 100;
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
@@ -42,7 +44,7 @@ bool ParseMs(std::string_view text, int64_t& ms) {
   if (!AllDigits(text) || text.size() > MAX_TIME_DIGITS) return false;
   ms = 0;
   for (char c : text) ms = ms * 10 + (c - '0');
-  return true;
+  return ms <= MAX_SCRIPT_MS;
 }
 
 // "43200", "43200.5" or "43200.25": seconds since midnight to the hundredth.
@@ -110,7 +112,8 @@ class Parser {
     event.line = number;
     if (!ParseMs(words[0], event.ms)) {
       return "bad time '" + std::string(words[0]) +
-             "': a whole number of logical milliseconds, 0 or more";
+             "': a whole number of logical milliseconds, from 0 to " +
+             std::to_string(MAX_SCRIPT_MS) + " (100 days)";
     }
     if (event.ms < lastMs_) {
       return "time " + std::to_string(event.ms) + " is earlier than " +

@@ -9,6 +9,7 @@
 
 #include "hosts/common/host_options.h"
 #include "hosts/common/launch_directory.h"
+#include "hosts/common/quit_signals.h"
 #include "hosts/common/script.h"
 #include "platform/host_link.h"
 #include "platform/keyboard_machine.h"
@@ -40,6 +41,7 @@ class HeadlessHost final : public HostLink {
 
   void KeyboardPoll() override {
     const int64_t ms = LogicalMs();
+    CheckQuitSignal();
     EndAtQuit(ms);
     while (keyCursor_ < events_.size() && events_[keyCursor_].ms <= ms) {
       const ScriptEvent& event = events_[keyCursor_++];
@@ -52,10 +54,19 @@ class HeadlessHost final : public HostLink {
   void Retrace() override {
     const int64_t ms = LogicalMs();
     TakeShotsDueBy(ms);
+    CheckQuitSignal();
     EndAtQuit(ms);
   }
 
  private:
+  // Ctrl+C or SIGTERM ends the game as a closed window does, through the game's own ending;
+  // at most once, since that ending may poll the keyboard again.
+  void CheckQuitSignal() {
+    if (quitting_ || !QuitSignalled()) return;
+    quitting_ = true;
+    RequestQuit();
+  }
+
   // Shots named before the quit are written even when no retrace came between them.
   void EndAtQuit(int64_t ms) {
     if (ms < quitMs_) return;
@@ -109,6 +120,7 @@ class HeadlessHost final : public HostLink {
   size_t shotCursor_ = 0;  // the next shot to take
   int64_t quitMs_ = NEVER;
   int64_t lastEventMs_ = 0;
+  bool quitting_ = false;
   bool polledBefore_ = false;
   int64_t lastPollAt_ = 0;
   int64_t idleSince_ = 0;
@@ -136,9 +148,13 @@ int RunHeadlessHost(const HostOptions& options, HostedProgram program) {
   ResetKeyboard();
   SetStartTimeOfDay(script.startHundredths);
   HeadlessHost host(script);
+  InstallQuitSignals();
   SetHostLink(&host);
   struct Uninstall {
-    ~Uninstall() { SetHostLink(nullptr); }
+    ~Uninstall() {
+      SetHostLink(nullptr);
+      RestoreQuitSignals();
+    }
   } uninstall;
   try {
     return program();

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "hosts/common/host_options.h"
-#include "hosts/window/quit_signals.h"
+#include "hosts/common/quit_signals.h"
 #include "hosts/window/real_time.h"
 #include "hosts/window/screenshot_name.h"
 #include "hosts/window/window_keys.h"
