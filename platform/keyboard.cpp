@@ -183,6 +183,14 @@ void KeyboardReleaseAll() {
 
 bool KeyboardKeyIsDown(KeyId id) { return id < KEY_ID_COUNT && machine.hostDown[id]; }
 
+bool KeyboardPressIsWaiting(KeyId id) {
+  for (size_t i = 0; i < machine.pendingCount; ++i) {
+    const PendingEvent& event = machine.pending[(machine.pendingHead + i) % PENDING_EVENT_CAPACITY];
+    if (event.id == id && event.down) return true;
+  }
+  return false;
+}
+
 void SetKeyEventObserver(KeyEventObserver newObserver) { observer = newObserver; }
 
 void ResetKeyboard() { machine = KeyboardMachine{}; }

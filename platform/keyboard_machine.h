@@ -32,6 +32,8 @@ void KeyboardReleaseKey(KeyId id);
 // Releases every held key (a window that loses focus).
 void KeyboardReleaseAll();
 bool KeyboardKeyIsDown(KeyId id);
+// Whether a press of the key is queued and not yet taken in by a poll.
+bool KeyboardPressIsWaiting(KeyId id);
 
 // Called for every key event the machine takes in, with the logical ms of the poll.
 using KeyEventObserver = void (*)(int64_t logicalMs, KeyId id, bool down);

@@ -255,6 +255,17 @@ TEST_F(KeyboardTest, ObserverSeesEachTakenEventWithTheMsOfItsPoll) {
   EXPECT_EQ(seen, expected) << "repeats are not key events";
 }
 
+TEST_F(KeyboardTest, APressWaitsUntilAPollTakesItIn) {
+  // What a host asks before it hands over a release: is the press still waiting?
+  KeyboardPressKey(Id("Esc"));
+  EXPECT_TRUE(KeyboardPressIsWaiting(Id("Esc")));
+  EXPECT_FALSE(KeyboardPressIsWaiting(Id("A")));
+  EXPECT_EQ(ReadScancodePort(), 1);
+  EXPECT_FALSE(KeyboardPressIsWaiting(Id("Esc")));
+  KeyboardReleaseKey(Id("Esc"));
+  EXPECT_FALSE(KeyboardPressIsWaiting(Id("Esc"))) << "a release is not a press";
+}
+
 TEST_F(KeyboardTest, HostRepeatsAndStrayReleasesNeverReachTheMachine) {
   KeyboardPressKey(Id("A"));
   KeyboardPressKey(Id("A"));
