@@ -7,9 +7,9 @@
 // Quit is kept out of reach: every menu starts on its first item and wraps round, Up is never
 // pressed, and Down is pressed only in quick runs of 0, 1, 2, 3 or 6 that end with Enter or
 // Space. In the title menu (Quit is its fifth item) those choose Start, Setup, How to play,
-// About and Setup again; in the setup menu six Downs reach Back. Only a text screen that one
-// of those Downs ends, while another is discarded by a message's half-second wait, could
-// leave the title menu's highlight on Quit: a run can end early, rarely, and says so.
+// About and Setup again; in the setup menu six Downs reach Back. Only a game over shown in
+// the middle of a run of Downs could leave the title menu's highlight on Quit; the six are
+// led by Esc and a pause against that, so a run ends early only rarely, and says so.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -26,6 +26,8 @@ constexpr int MAX_TAP_MS = 400;
 // The Downs before a choice: Start (the most often, so that games are played), Setup,
 // How to play, About, and six for Back in the setup menu.
 constexpr int MENU_DOWNS[] = {0, 0, 0, 0, 1, 1, 2, 3, 6, 6};
+constexpr int TITLE_ITEMS = 5;
+constexpr int64_t ESC_PAUSE_MS = 1200;
 
 enum class Action { Steer, Choose, Esc, Darker, Brighter, Letter, Idle };
 
@@ -89,6 +91,13 @@ class Generator {
       }
       case Action::Choose: {
         const int downs = MENU_DOWNS[Below(std::size(MENU_DOWNS))];
+        if (downs >= TITLE_ITEMS) {
+          // Esc first: from play it opens the title menu before the Downs come, so that a ball
+          // lost meanwhile cannot send a game over into the middle of the run of Downs. The
+          // pause lets a message's half-second mark pass, so the first Down ends any message.
+          Tap("Esc", Between(20, 60));
+          ms_ += ESC_PAUSE_MS;
+        }
         for (int i = 0; i < downs; ++i) {
           Tap("Down", Between(20, 60));
           ms_ += Between(20, 60);
