@@ -5,7 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool clang libclang-rt-14-dev valgrind)
+          xvfb xauth xdotool clang libclang-rt-14-dev valgrind emscripten chromium)
+# The browser test's driver comes from npm; Debian's node and npm only where none is there
+# (a node from elsewhere and Debian's npm would clash).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
