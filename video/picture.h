@@ -2,6 +2,7 @@
 // with the DAC beside them (or, in text mode, the text screen rendered the same way).
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 struct Picture {
@@ -10,6 +11,12 @@ struct Picture {
   std::vector<uint8_t> pixels;  // width * height colour indices, row-major
   uint8_t dac[256][3] = {};     // 6-bit red, green, blue
 };
+
+// Whether two pictures show the same: size, pixels and DAC.
+inline bool SamePicture(const Picture& a, const Picture& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels &&
+         std::memcmp(a.dac, b.dac, sizeof a.dac) == 0;
+}
 
 // The picture shown at the last retrace: screen width x screen height pixels from the start
 // address and panning latched then, with the DAC as it is now.

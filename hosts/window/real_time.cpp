@@ -38,3 +38,12 @@ bool RealTimePacer::CatchUp(int64_t logicalPicoseconds, int64_t allowedLeadNs) {
   }
   return true;
 }
+
+int64_t TimeOfDayNowHundredths() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const int64_t seconds = (int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec;
+  return seconds * 100 + now.tv_nsec / 10'000'000;
+}

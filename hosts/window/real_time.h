@@ -18,6 +18,10 @@ PaceStep PlanPace(int64_t anchorNs, int64_t logicalPicoseconds, int64_t wallNs);
 // Nanoseconds of the monotonic clock.
 int64_t MonotonicNs();
 
+// The local time of day now, in hundredths of a second since midnight: where a run that
+// keeps real time starts its game clock.
+int64_t TimeOfDayNowHundredths();
+
 class RealTimePacer {
  public:
   // Logical time 0 is now.

@@ -40,20 +40,6 @@ constexpr const char* PRESENT_LOG_VARIABLE = "BRAKKEL_PRESENT_LOG";
 constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
 constexpr int64_t POLL_PUMP_INTERVAL = 16 * PICOSECONDS_PER_MS;
 
-int64_t TimeOfDayNowHundredths() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const int64_t seconds = (int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec;
-  return seconds * 100 + now.tv_nsec / 10'000'000;
-}
-
-bool SamePicture(const Picture& a, const Picture& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels &&
-         std::memcmp(a.dac, b.dac, sizeof a.dac) == 0;
-}
-
 class WindowHost final : public HostLink {
  public:
   ~WindowHost() override {
