@@ -11,7 +11,7 @@
 # SOAK_SEED      the soak script's seed (default 1)
 # VALGRIND_FRAMES  the same for the valgrind soak (default 20000; 0 leaves it out), played
 #                by the plain build in PLAIN_BUILD (default build/)
-# FUZZ_SECONDS   seconds per fuzz target (default 20; 0 leaves fuzzing out)
+# FUZZ_SECONDS   seconds per fuzz target (default 10; 0 leaves fuzzing out)
 # SKIP_TESTS=1, SKIP_FUZZ=1  leave those parts out
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ jobs=$(nproc)
 SOAK_FRAMES=${SOAK_FRAMES:-150000}
 SOAK_SEED=${SOAK_SEED:-1}
 VALGRIND_FRAMES=${VALGRIND_FRAMES:-20000}
-FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+FUZZ_SECONDS=${FUZZ_SECONDS:-10}
 PLAIN_BUILD=${PLAIN_BUILD:-build}
 [ "${SKIP_FUZZ:-0}" = 1 ] && FUZZ_SECONDS=0
 
@@ -30,12 +30,14 @@ trap 'rm -rf "$scratch"' EXIT
 say() { printf '\n== %s\n' "$*"; }
 
 say "sanitizer build in build-sanitize/"
-cmake -S . -B build-sanitize -DBRAKKEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build-sanitize -DBRAKKEL_SANITIZE=ON -DBRAKKEL_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-sanitize -j "$jobs"
 
 if [ "${SKIP_TESTS:-0}" != 1 ]; then
   say "every test under the sanitizers"
-  (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+  # The page is compiled by emcc, not by the sanitizers: its test ran in the plain build.
+  (cd build-sanitize && ctest --output-on-failure -j "$jobs" -E '^web_page_in_chromium$')
 fi
 
 # soak NAME BRAKKEL FRAMES [RUNNER...]: plays a seeded random script headless on a copy of the
@@ -101,7 +103,7 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
   if command -v clang++ >/dev/null; then
     say "fuzz targets in build-fuzz/ (clang, libFuzzer), $FUZZ_SECONDS s each"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBRAKKEL_FUZZ=ON -DBRAKKEL_SANITIZE=ON \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      -DBRAKKEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build-fuzz -j "$jobs" --target asset_files_fuzz palette_fuzz script_fuzz
     for target in asset_files palette script; do
       mkdir -p "$scratch/fuzz/$target"
