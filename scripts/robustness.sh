@@ -30,8 +30,11 @@ trap 'rm -rf "$scratch"' EXIT
 say() { printf '\n== %s\n' "$*"; }
 
 say "sanitizer build in build-sanitize/"
+# Light optimisation and line tables only: the sanitizers' reports keep their file and line,
+# and the build takes far less time than with full debug information.
+sanitize_flags="-O1 -g1 -DNDEBUG"
 cmake -S . -B build-sanitize -DBRAKKEL_SANITIZE=ON -DBRAKKEL_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitize_flags" >/dev/null
 cmake --build build-sanitize -j "$jobs"
 
 if [ "${SKIP_TESTS:-0}" != 1 ]; then
@@ -103,7 +106,8 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
   if command -v clang++ >/dev/null; then
     say "fuzz targets in build-fuzz/ (clang, libFuzzer), $FUZZ_SECONDS s each"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBRAKKEL_FUZZ=ON -DBRAKKEL_SANITIZE=ON \
-      -DBRAKKEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      -DBRAKKEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitize_flags" >/dev/null
     cmake --build build-fuzz -j "$jobs" --target asset_files_fuzz palette_fuzz script_fuzz
     for target in asset_files palette script; do
       mkdir -p "$scratch/fuzz/$target"
