@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "hosts/web/web_keys.h"
 #include "hosts/window/real_time.h"
 #include "hosts/window/window_picture.h"
+#include "platform/host_key_events.h"
 #include "platform/host_link.h"
 #include "platform/keyboard_machine.h"
 #include "platform/logical_clock.h"
@@ -85,45 +85,22 @@ class WebHost final : public HostLink {
     return true;
   }
 
-  // A page key event: 1 down, 0 up, 2 every key let go (the page lost the focus).
-  struct KeyEvent {
-    int kind;
-    KeyId id;
-  };
-
+  // Page key events: 1 down, 0 up, 2 every key let go (the page lost the focus).
   void TakeKeyEvents() {
-    size_t handed = 0;
-    while (handed < later_.size() && !ReleasesAWaitingPress(later_[handed])) {
-      Hand(later_[handed]);
-      ++handed;
-    }
-    later_.erase(later_.begin(), later_.begin() + static_cast<std::ptrdiff_t>(handed));
+    keys_.HandOver();
     char code[KEY_CODE_SIZE];
     for (int kind; (kind = WebTakeKeyEvent(code, sizeof code)) >= 0;) {
-      const KeyEvent event{kind, kind == 2 ? KeyId{0} : KeyIdForWebCode(code)};
-      if (kind != 2 && event.id == 0) continue;
-      // A tap can arrive with its press and release together; taken in at one poll, the
-      // game, which acts on the keyboard controller's last byte once a frame, would see only
-      // the release. So a release waits, with what follows it, until a poll took its press.
-      if (!later_.empty() || ReleasesAWaitingPress(event)) {
-        later_.push_back(event);
-      } else {
-        Hand(event);
+      if (kind == 2) {
+        keys_.ReleaseAll();
+        continue;
       }
-    }
-  }
-
-  static bool ReleasesAWaitingPress(const KeyEvent& event) {
-    return event.kind == 0 && KeyboardPressIsWaiting(event.id);
-  }
-
-  static void Hand(const KeyEvent& event) {
-    if (event.kind == 2) {
-      KeyboardReleaseAll();
-    } else if (event.kind == 1) {
-      KeyboardPressKey(event.id);
-    } else {
-      KeyboardReleaseKey(event.id);
+      const KeyId id = KeyIdForWebCode(code);
+      if (id == 0) continue;
+      if (kind == 1) {
+        keys_.Press(id);
+      } else {
+        keys_.Release(id);
+      }
     }
   }
 
@@ -148,7 +125,7 @@ class WebHost final : public HostLink {
     WebRetrace(reinterpret_cast<const uint8_t*>(rgba_.data()), shown_.width, shown_.height);
   }
 
-  std::vector<KeyEvent> later_;  // key events waiting for a poll to take a press in
+  HostKeyEvents keys_;  // a tap's release waits for a poll to take its press in
   int64_t anchorNs_ = 0;
   Picture shown_;  // what the canvas shows
   Picture next_;   // this retrace's picture, before it is known to differ

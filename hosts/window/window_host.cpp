@@ -4,14 +4,12 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "hosts/common/host_options.h"
 #include "hosts/common/quit_signals.h"
@@ -19,6 +17,7 @@
 #include "hosts/window/screenshot_name.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_picture.h"
+#include "platform/host_key_events.h"
 #include "platform/host_link.h"
 #include "platform/keyboard_machine.h"
 #include "platform/logical_clock.h"
@@ -86,7 +85,7 @@ class WindowHost final : public HostLink {
   void KeyboardPoll() override {
     const int64_t now = LogicalNow();
     const bool slept = pacer_.CatchUp(now, MAX_POLL_LEAD_NS);
-    HandLaterEventsOver();
+    keys_.HandOver();
     if (!slept && now - lastPumpAt_ < POLL_PUMP_INTERVAL) return;
     Pump();
     CheckQuit();
@@ -112,34 +111,7 @@ class WindowHost final : public HostLink {
   void Pump() {
     lastPumpAt_ = LogicalNow();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleInTurn(event);
-  }
-
-  // A real key is down for a while before it comes up, but a tap can arrive with its press
-  // and release together (xdotool sends them so). Taken in at one poll, the game, which acts
-  // on the keyboard controller's last byte once a frame, would see only the release. So a
-  // release waits, with every event after it, until a poll has taken its press in.
-  void HandleInTurn(const SDL_Event& event) {
-    if (!later_.empty() || ReleasesAWaitingPress(event)) {
-      later_.push_back(event);
-      return;
-    }
-    Handle(event);
-  }
-
-  void HandLaterEventsOver() {
-    size_t handed = 0;
-    while (handed < later_.size() && !ReleasesAWaitingPress(later_[handed])) {
-      Handle(later_[handed]);
-      ++handed;
-    }
-    later_.erase(later_.begin(), later_.begin() + static_cast<std::ptrdiff_t>(handed));
-  }
-
-  static bool ReleasesAWaitingPress(const SDL_Event& event) {
-    if (event.type != SDL_KEYUP) return false;
-    const KeyId id = KeyIdForScancode(event.key.keysym.scancode);
-    return id != 0 && KeyboardPressIsWaiting(id);
+    while (SDL_PollEvent(&event)) Handle(event);
   }
 
   void Handle(const SDL_Event& event) {
@@ -166,7 +138,7 @@ class WindowHost final : public HostLink {
       return;
     }
     const KeyId id = KeyIdForScancode(scancode);
-    if (id != 0) KeyboardPressKey(id);
+    if (id != 0) keys_.Press(id);
   }
 
   void KeyUp(const SDL_KeyboardEvent& key) {
@@ -176,13 +148,13 @@ class WindowHost final : public HostLink {
       return;
     }
     const KeyId id = KeyIdForScancode(scancode);
-    if (id != 0) KeyboardReleaseKey(id);
+    if (id != 0) keys_.Release(id);
   }
 
   void WindowEvent(const SDL_WindowEvent& window) {
     switch (window.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        KeyboardReleaseAll();
+        keys_.ReleaseAll();
         enterTakenByHost_ = false;
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -294,7 +266,7 @@ class WindowHost final : public HostLink {
   Picture shown_;  // what the window shows
   Picture next_;   // this retrace's picture, before it is known to differ
   int64_t lastPumpAt_ = 0;
-  std::vector<SDL_Event> later_;  // events waiting for a poll to take a press in first
+  HostKeyEvents keys_;  // a tap's release waits for a poll to take its press in
   bool closeRequested_ = false;
   bool quitting_ = false;
   bool enterTakenByHost_ = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_key_events.h"
 #include "platform/host_link.h"
 #include "platform/keyboard.h"
 #include "platform/keyboard_machine.h"
@@ -264,6 +265,24 @@ TEST_F(KeyboardTest, APressWaitsUntilAPollTakesItIn) {
   EXPECT_FALSE(KeyboardPressIsWaiting(Id("Esc")));
   KeyboardReleaseKey(Id("Esc"));
   EXPECT_FALSE(KeyboardPressIsWaiting(Id("Esc"))) << "a release is not a press";
+}
+
+TEST_F(KeyboardTest, ATapHandedOverAtOnceShowsItsMakeCodeForAPoll) {
+  // A window's tap: press and release in one batch, then another key.
+  HostKeyEvents keys;
+  keys.Press(Id("Esc"));
+  keys.Release(Id("Esc"));
+  keys.Press(Id("A"));
+  EXPECT_EQ(ReadScancodePort(), 1) << "the press alone was taken in";
+  EXPECT_EQ(ReadScancodePort(), 1);
+  NextMs();
+  keys.HandOver();
+  EXPECT_EQ(ReadScancodePort(), 30) << "then the release and what came after it";
+  EXPECT_EQ(TakeKey(), std::string(1, 27));
+  EXPECT_EQ(TakeKey(), "a");
+  const std::vector<SeenEvent> expected = {
+      {0, Id("Esc"), true}, {1, Id("Esc"), false}, {1, Id("A"), true}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(KeyboardTest, HostRepeatsAndStrayReleasesNeverReachTheMachine) {
