@@ -1,4 +1,4 @@
-// The opaque and transparent image blits, one plane pass at a time.
+// The opaque and transparent image blits: one plane pass at a time, as the adapter takes them.
 #include <algorithm>
 
 #include "video/display_modes.h"
@@ -36,15 +36,23 @@ void BlitPasses(const uint8_t* image, int stride, uint16_t x, uint16_t y, int wi
   const uint16_t lineBytes = VideoState.lineBytes;
   const uint16_t start = static_cast<uint16_t>(VideoState.drawOffset + y * lineBytes + x / 4);
   const int firstPlane = x % 4;
+  if (vga.WritesWholeCpuBytes()) [[likely]] {
+    // Every blit the game makes: the four passes come to one run of bytes a row in the
+    // model, and leave the Map Mask at the last pass's plane.
+    const Vga::PixelRowWriter writer = vga.RowWriter();
+    for (int r = 0; r < height; ++r) {
+      writer.WriteRow<transparent>(static_cast<uint16_t>(start + r * lineBytes), firstPlane,
+                                   image + r * stride, width);
+    }
+    outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << (firstPlane + 3) % 4) << 8 | 0x02));
+    return;
+  }
   for (int p = 0; p < 4; ++p) {
     const int plane = (firstPlane + p) % 4;
     outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << plane) << 8 | 0x02));
     const uint16_t passStart = static_cast<uint16_t>(start + (firstPlane + p >= 4 ? 1 : 0));
     const int columns = width / 4 + (p < width % 4 ? 1 : 0);
-    if (const int bytePlane = vga.PlaneOfByteWrites(); bytePlane >= 0) [[likely]] {
-      BlitPass<transparent>(vga.ByteWriter(bytePlane), image + p, stride, passStart, lineBytes,
-                            columns, height);
-    } else if (vga.sequencer.chain4) [[unlikely]] {
+    if (vga.sequencer.chain4) {
       BlitPass<transparent>(ModelWriter{}, image + p, stride, passStart, lineBytes, columns,
                             height);
     } else {

@@ -117,39 +117,44 @@ struct Vga {
       word = (word & ~mask) | (data & mask);
     }
   };
-  // The commonest run: one plane enabled and the Bit Mask FFh, where a write stores the CPU
-  // byte into that plane's byte of the word and nothing else.
-  struct PlaneByteWriter {
-    uint8_t* bytes;  // the enabled plane's byte of word 0; word o's is 4 x o further on
+  // The four one-plane passes of a blit row at once, for the unchained layout with the Bit
+  // Mask FFh, where every write stores its CPU byte whole into the one plane enabled. Pixel
+  // column c of a row starting at plane `firstPlane` of offset `row` is plane
+  // (firstPlane + c) mod 4 of offset row + (firstPlane + c) / 4: in the model's layout, where
+  // the four plane bytes of an offset sit side by side, the next byte along. So a row of
+  // pixels is one run of consecutive bytes, unless its offsets wrap at 64 KB.
+  struct PixelRowWriter {
+    uint8_t* bytes;  // plane 0's byte of word 0
 
-    // Writes at offset, offset + 1, ... of source[0], source[step], ...; with skipZero a
-    // source byte 0 is not written. Offsets wrap at 64 KB.
+    // With skipZero a source byte 0 is not written.
     template <bool skipZero>
-    void WriteRun(uint16_t offset, const uint8_t* source, int step, int count) const {
-      if (offset + count <= static_cast<int>(PLANE_BYTES)) [[likely]] {
-        uint8_t* to = bytes + 4 * offset;
-        for (int j = 0; j < count; ++j, source += step, to += 4) {
-          if (!skipZero || *source != 0) *to = *source;
+    void WriteRow(uint16_t row, int firstPlane, const uint8_t* source, int width) const {
+      if (width <= 0) return;
+      if (row + (firstPlane + width - 1) / 4 < static_cast<int>(PLANE_BYTES)) [[likely]] {
+        uint8_t* to = bytes + 4 * row + firstPlane;
+        if constexpr (skipZero) {
+          // Storing the old byte back where the source is 0 leaves the loop without a branch.
+          for (int c = 0; c < width; ++c) to[c] = source[c] != 0 ? source[c] : to[c];
+        } else {
+          std::memcpy(to, source, static_cast<size_t>(width));
         }
         return;
       }
-      for (int j = 0; j < count; ++j, source += step) {
-        if (!skipZero || *source != 0) bytes[4 * static_cast<uint16_t>(offset + j)] = *source;
+      for (int c = 0; c < width; ++c) {
+        const int column = firstPlane + c;
+        if (skipZero && source[c] == 0) continue;
+        bytes[4 * static_cast<uint16_t>(row + column / 4) + column % 4] = source[c];
       }
     }
   };
-  // The plane a run of writes stores whole CPU bytes into, or -1 when the registers ask for
-  // more than that (several planes, latch bits, chain-4).
-  int PlaneOfByteWrites() const {
-    if (sequencer.chain4 || graphics.cpuBits != 0xFFFFFFFFu) return -1;
-    for (int p = 0; p < 4; ++p) {
-      if (sequencer.writePlanes == 0xFFu << (8 * p)) return p;
-    }
-    return -1;
+  // Whether each write stores its CPU byte whole into the planes the Map Mask enables.
+  bool WritesWholeCpuBytes() const {
+    return !sequencer.chain4 && graphics.cpuBits == 0xFFFFFFFFu;
   }
-  PlaneByteWriter ByteWriter(int plane) {
+  // Only while WritesWholeCpuBytes().
+  PixelRowWriter RowWriter() {
     static_assert(std::endian::native == std::endian::little, "plane p is byte p in memory");
-    return {reinterpret_cast<uint8_t*>(memory.planes) + plane};
+    return {reinterpret_cast<uint8_t*>(memory.planes)};
   }
   // Only for the unchained layout (chain-4 off).
   RunWriter Writer() {

@@ -99,19 +99,20 @@ TEST_F(FreshMachine, LatchCopyInChainFourMovesBytesOfTheChainedLayout) {
   EXPECT_TRUE(ChangedBytes(expected.planes).empty());
 }
 
-// The blits under register states the library does not itself leave: each takes a different
-// writer in the model, and each must equal a Map Mask write and a byte write per pixel.
+// The blits under register states the library does not itself leave, and at each of the
+// four planes a row can start in: each takes a different writer in the model, and each must
+// equal the library's four plane passes made with a Map Mask write and a byte write a pixel.
 struct BlitRegisterCase {
   const char* name;
   uint8_t bitMask;
   bool chained;
-  int16_t x, y;
+  int16_t x, y, width;
 };
 
 class BlitWriters : public FreshMachine,
                     public ::testing::WithParamInterface<BlitRegisterCase> {};
 
-TEST_P(BlitWriters, EqualOneMaskedWritePerPixel) {
+TEST_P(BlitWriters, EqualFourPlanePassesOfByteWrites) {
   const BlitRegisterCase c = GetParam();
   ASSERT_EQ(OpenMode(4), -1);
   SetDrawPage(BackgroundPage);
@@ -119,42 +120,56 @@ TEST_P(BlitWriters, EqualOneMaskedWritePerPixel) {
   outw(PORT_GRAPHICS_INDEX, static_cast<uint16_t>(c.bitMask << 8 | 0x08));
   FillPlanesWithNoise();
   ReadVideoMemory(1234);  // latches that differ from every target byte
-  const int width = 7, height = 5;
+  const int width = c.width, height = 5;
   std::vector<uint8_t> image(width * height);
   for (int i = 0; i < width * height; ++i) image[i] = i % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7);
   const MachineMemory start = TakeMemory();
 
   for (const bool transparent : {false, true}) {
     PutMemory(start);
-    for (int r = 0; r < height; ++r) {
-      for (int col = 0; col < width; ++col) {
-        const uint8_t value = image[r * width + col];
-        if (transparent && value == 0) continue;
-        const auto px = static_cast<uint16_t>(c.x + col);
-        const auto py = static_cast<uint16_t>(c.y + r);
-        outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << (px % 4)) << 8 | 0x02));
-        WriteVideoMemory(static_cast<uint16_t>(VideoState.drawOffset + py * 80 + px / 4), value);
+    for (int p = 0; p < 4; ++p) {
+      const int plane = (c.x + p) % 4;
+      outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << plane) << 8 | 0x02));
+      for (int r = 0; r < height; ++r) {
+        for (int col = p; col < width; col += 4) {
+          const uint8_t value = image[r * width + col];
+          if (transparent && value == 0) continue;
+          const auto px = static_cast<uint16_t>(c.x + col);
+          const auto py = static_cast<uint16_t>(c.y + r);
+          WriteVideoMemory(static_cast<uint16_t>(VideoState.drawOffset + py * 80 + px / 4), value);
+        }
       }
     }
     const MachineMemory expected = TakeMemory();
+    const uint8_t expectedMapMask = vga.sequencer.registers[SEQ_MAP_MASK];
     PutMemory(start);
+    outw(PORT_SEQUENCER_INDEX, 0x0F02);
     if (transparent) {
       BlitTransparent(image.data(), c.x, c.y, width, height);
     } else {
       BlitOpaque(image.data(), c.x, c.y, width, height);
     }
-    EXPECT_TRUE(ChangedBytes(expected.planes).empty()) << (transparent ? "transparent" : "opaque");
+    const char* form = transparent ? "transparent" : "opaque";
+    EXPECT_TRUE(ChangedBytes(expected.planes).empty()) << form;
+    EXPECT_EQ(vga.memory.latches, expected.latches) << form;
+    EXPECT_EQ(vga.sequencer.registers[SEQ_MAP_MASK], expectedMapMask) << form;
+    EXPECT_EQ(vga.sequencer.index, SEQ_MAP_MASK) << form;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Registers, BlitWriters,
-    ::testing::Values(BlitRegisterCase{"CpuBytesInOnePlane", 0xFF, false, 101, 57},
-                      BlitRegisterCase{"LatchBitsMixedIn", 0x0F, false, 101, 57},
-                      BlitRegisterCase{"ChainFour", 0xFF, true, 101, 57},
+    ::testing::Values(BlitRegisterCase{"CpuBytesInOnePlane", 0xFF, false, 101, 57, 7},
+                      BlitRegisterCase{"RowsFromPlaneZero", 0xFF, false, 100, 57, 20},
+                      BlitRegisterCase{"RowsFromPlaneThree", 0xFF, false, 103, 57, 9},
+                      // fewer columns than planes: some passes write nothing
+                      BlitRegisterCase{"TwoColumnsAcrossAnOffset", 0xFF, false, 103, 57, 2},
+                      BlitRegisterCase{"NoColumns", 0xFF, false, 103, 57, 0},
+                      BlitRegisterCase{"LatchBitsMixedIn", 0x0F, false, 101, 57, 7},
+                      BlitRegisterCase{"ChainFour", 0xFF, true, 101, 57, 7},
                       // a row starting at offset 65535 that wraps to the start of the planes
-                      BlitRegisterCase{"WrappingRows", 0xFF, false, 61, 339},
-                      BlitRegisterCase{"WrappingRowsWithLatchBits", 0x0F, false, 61, 339}),
+                      BlitRegisterCase{"WrappingRows", 0xFF, false, 61, 339, 7},
+                      BlitRegisterCase{"WrappingRowsWithLatchBits", 0x0F, false, 61, 339, 7}),
     [](const ::testing::TestParamInfo<BlitRegisterCase>& info) { return info.param.name; });
 
 }  // namespace
