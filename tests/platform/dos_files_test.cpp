@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/dos_files.h"
 
@@ -118,6 +120,40 @@ TEST_F(DosFilesTest, ReadsContinueFromThePositionAndLongerFilesKeepTheirRest) {
   EXPECT_EQ(buffer, (std::array<uint8_t, 3>{'d', 'e', 'f'}));
   EXPECT_EQ(DosClose(), nullptr);
   EXPECT_EQ(fs::file_size(PathOf("fundo.raw")), 10u) << "reading writes nothing";
+}
+
+// Reads of every size from positions before, inside and beyond what an earlier read took in
+// must give the file's bytes wherever they fall, the zeros past its end included.
+TEST_F(DosFilesTest, ReadsOfAnySizeFromAnyPositionGiveTheFileBytes) {
+  std::string bytes(10007, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 251);
+  Write("level.raw", bytes);
+  const auto expected = [&](uint32_t at, uint32_t count) {
+    std::vector<uint8_t> part(count, 0);
+    for (uint32_t i = 0; i < count && at + i < bytes.size(); ++i) part[i] = bytes[at + i];
+    return part;
+  };
+  struct Read {
+    uint32_t seekTo;  // UINT32_MAX: no seek, read on from where the last read ended
+    uint32_t count;
+  };
+  constexpr uint32_t ON = UINT32_MAX;
+  const Read reads[] = {{23, 4},    {ON, 4},   {ON, 4069}, {ON, 7},     {4090, 12},
+                        {0, 4096},  {ON, 1},   {ON, 5000}, {ON, 2000},  {100, 3},
+                        {9990, 40}, {ON, 9},   {0, 10007}, {20000, 5}};
+  ASSERT_EQ(DosOpen(PathOf("level.raw").c_str()), nullptr);
+  uint32_t position = 0;
+  for (const Read& read : reads) {
+    if (read.seekTo != ON) {
+      ASSERT_EQ(DosSeek(read.seekTo), nullptr);
+      position = read.seekTo;
+    }
+    std::vector<uint8_t> buffer(read.count, 0xAA);
+    ASSERT_EQ(DosRead(buffer.data(), read.count), nullptr);
+    EXPECT_EQ(buffer, expected(position, read.count)) << read.count << " bytes from " << position;
+    position = std::min<uint32_t>(position + read.count, bytes.size());
+  }
+  EXPECT_EQ(DosClose(), nullptr);
 }
 
 TEST_F(DosFilesTest, ReadOnlyFileIsOpenedForReading) {
