@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/robustness/run_folder_state.h"
+#include "tests/support/run_folder_state.h"
 #include "tests/support/brakkel_run.h"
 
 namespace fs = std::filesystem;

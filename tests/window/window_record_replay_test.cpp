@@ -3,193 +3,24 @@
 // Alt+Enter and PrintScreen stay with the host; SIGTERM and Ctrl+C end the run cleanly; and
 // the game itself, played in the window, replays headless frame for frame.
 // Skipped where Xvfb or xdotool is missing.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "hosts/common/script.h"
-
-extern char** environ;
+#include "tests/window/xvfb_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::stringstream folders(path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A child process with DISPLAY set; killed if the test leaves it running.
-class Child {
- public:
-  Child(const std::vector<std::string>& args, const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0) {
-        env.emplace_back(*e);
-      }
-    }
-    env.push_back("DISPLAY=" + display);
-    // Only a sanitizer build reads it: the system libraries behind a window leak a little.
-    env.push_back(std::string("LSAN_OPTIONS=suppressions=") + WINDOW_LSAN_SUPPRESSIONS);
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-  }
-  ~Child() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t Pid() const { return pid_; }
-  // The exit code, or -1 when it has not ended within the timeout (or died of a signal).
-  int Wait(std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-};
-
-// The exit code of a short command run with the display set.
-int RunCommand(const std::vector<std::string>& args, const std::string& display) {
-  Child child(args, display);
-  return child.Wait(30s);
-}
-
-class WindowUnderXvfb : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    char pattern[] = "/tmp/brakkel-window.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    fs::create_directory(folder_ / "window");
-    fs::create_directory(folder_ / "replay");
-    StartXvfb();
-  }
-
-  void TearDown() override {
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
-
-  // Xvfb picks a free display itself and writes its number to the pipe once it is ready.
-  void StartXvfb() {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string fd = std::to_string(pipeFds[1]);
-    // -noreset: a server that resets when its last client leaves refuses the next one
-    // for a moment.
-    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                          "1280x1024x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    const int spawned =
-        posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    ASSERT_EQ(spawned, 0) << "cannot start Xvfb";
-    pollfd ready{pipeFds[0], POLLIN, 0};
-    std::string number;
-    while (poll(&ready, 1, 10000) == 1) {
-      char c;
-      if (read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(pipeFds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
-    display_ = ":" + number;
-  }
-
-  // The probe's window, once it is mapped, given the keyboard focus.
-  bool FocusProbeWindow() {
-    const auto until = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < until) {
-      const std::string out = (folder_ / "window-id").string();
-      const std::string command = "DISPLAY=" + display_ +
-                                  " xdotool search --onlyvisible --name '^Brakkel$' > " + out +
-                                  " 2>/dev/null";
-      if (std::system(command.c_str()) == 0) {
-        std::string id = ReadFile(out);
-        id = id.substr(0, id.find('\n'));
-        if (!id.empty()) {
-          probeWindow_ = id;
-          return RunCommand({"xdotool", "windowfocus", "--sync", id}, display_) == 0;
-        }
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
-  std::string RootWindow() {
-    const std::string out = (folder_ / "root-id").string();
-    const std::string command =
-        "DISPLAY=" + display_ + " xdotool search --maxdepth 0 --name '' > " + out + " 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return {};
-    const std::string id = ReadFile(out);
-    return id.substr(0, id.find('\n'));
-  }
-
-  int Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return RunCommand(args, display_);
-  }
-
-  fs::path folder_;
-  std::string display_;
-  std::string probeWindow_;
-  pid_t xvfb_ = -1;
-};
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;

@@ -1,4 +1,4 @@
-#include "tests/robustness/run_folder_state.h"
+#include "tests/support/run_folder_state.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
