@@ -88,7 +88,9 @@ soak() {
 
 say "soak under the sanitizers"
 start=$SECONDS
-soak sanitize build-sanitize/brakkel "$SOAK_FRAMES" env ASAN_OPTIONS=detect_leaks=1
+# Freed memory waits in the sanitizer's quarantine, by default up to 256 MB of it, which would
+# hide whether the game's own memory stays flat; 16 MB still holds many frames' frees.
+soak sanitize build-sanitize/brakkel "$SOAK_FRAMES" env ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16
 
 if [ "$VALGRIND_FRAMES" -gt 0 ]; then
   if command -v valgrind >/dev/null && [ -x "$PLAIN_BUILD/brakkel" ]; then
