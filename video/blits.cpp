@@ -1,4 +1,6 @@
-// The opaque and transparent image blits: one plane pass at a time, as the adapter takes them.
+// The opaque and transparent image blits: one pass per plane, each after its Map Mask write.
+// Under the registers every blit of the game has, the model takes the four passes a row at a
+// time, which comes to the same bytes.
 #include <algorithm>
 
 #include "video/display_modes.h"
