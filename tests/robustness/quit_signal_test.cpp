@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* CREDIT_LINE = "Thanks for playing Brakkel v1.2, By Tolvane.";
 // Far enough away that only the signal ends the run.
 constexpr const char* FAR_QUIT = "100000000 quit\n";
 
@@ -89,19 +88,7 @@ class QuitSignal : public ::testing::TestWithParam<int> {
     EXPECT_EQ(code, 0) << run.Read("err.txt");
     EXPECT_NE(run.Read("out.txt").find(CREDIT_LINE), std::string::npos) << run.Read("out.txt");
     EXPECT_EQ(Differences(before, StateOf(run.data())), "");
-    ParseCheck(run.Read("trace.txt"));
-  }
-  // Every line of the trace is whole: frames 1, 2, 3, ... with all their fields.
-  static void ParseCheck(const std::string& trace) {
-    const std::vector<TraceFrame> frames = ParseTrace(trace);
-    for (size_t i = 0; i < frames.size(); ++i) {
-      ASSERT_EQ(frames[i].count("f"), 1u);
-      ASSERT_EQ(frames[i].at("f"), std::to_string(i + 1));
-      ASSERT_EQ(frames[i].count("gam"), 1u) << "frame " << i + 1 << " is cut short";
-    }
-    if (!trace.empty()) {
-      EXPECT_EQ(trace.back(), '\n');
-    }
+    EXPECT_EQ(TraceFault(run.Read("trace.txt")), "");
   }
 };
 

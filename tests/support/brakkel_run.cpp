@@ -70,3 +70,16 @@ std::vector<TraceFrame> ParseTrace(const std::string& text) {
   }
   return frames;
 }
+
+std::string TraceFault(const std::string& text) {
+  const std::vector<TraceFrame> frames = ParseTrace(text);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const auto number = frames[i].find("f");
+    if (number == frames[i].end() || number->second != std::to_string(i + 1)) {
+      return "line " + std::to_string(i + 1) + " is not frame " + std::to_string(i + 1);
+    }
+    if (frames[i].count("gam") != 1) return "frame " + std::to_string(i + 1) + " is cut short";
+  }
+  if (!text.empty() && text.back() != '\n') return "the last line is not ended";
+  return "";
+}

@@ -33,9 +33,15 @@ class BrakkelRunFolder {
   std::string err_;
 };
 
+// The line the game prints on its way out by Quit.
+constexpr const char* CREDIT_LINE = "Thanks for playing Brakkel v1.2, By Tolvane.";
+
 // The names of the game's files.
 const std::vector<std::string>& GameFileNames();
 
 // One line of a frame trace, as its key=value fields.
 using TraceFrame = std::map<std::string, std::string>;
 std::vector<TraceFrame> ParseTrace(const std::string& text);
+// What is wrong with a trace, or "" when every line is whole: frames 1, 2, 3, ... each with
+// all its fields (the last, "gam", included) and the last line ended.
+std::string TraceFault(const std::string& text);

@@ -21,8 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* CREDIT_LINE = "Thanks for playing Brakkel v1.2, By Tolvane.";
-
 struct Stage {
   const char* name;
   std::vector<std::string> keys;  // xdotool commands, typed once the window has the focus
@@ -64,14 +62,14 @@ TEST_P(GameEndedFromOutside, EndsAsQuitDoesWithNothingLost) {
               recording.string(), "--trace", trace.string()},
              display_, output);
   ASSERT_GT(game.Pid(), 0);
-  ASSERT_TRUE(FocusProbeWindow()) << "the game's window did not appear";
+  ASSERT_TRUE(FocusBrakkelWindow()) << "the game's window did not appear";
   ASSERT_EQ(Xdotool(stage.keys), 0);
 
   switch (ending) {
     case Ending::Sigterm: ASSERT_EQ(kill(game.Pid(), SIGTERM), 0); break;
     case Ending::CtrlC: ASSERT_EQ(kill(game.Pid(), SIGINT), 0); break;
     case Ending::WindowClosed:
-      ASSERT_EQ(RunCommand({CLOSE_WINDOW_PATH, probeWindow_}, display_), 0);
+      ASSERT_EQ(RunCommand({CLOSE_WINDOW_PATH, window_}, display_), 0);
       break;
   }
   ASSERT_EQ(game.Wait(10s), 0) << "the game did not end as Quit ends";
@@ -87,14 +85,9 @@ TEST_P(GameEndedFromOutside, EndsAsQuitDoesWithNothingLost) {
   EXPECT_EQ(script.events.back().kind, ScriptEvent::Kind::Quit) << "the recording is cut short";
 
   const std::string traced = ReadFile(trace);
-  const std::vector<TraceFrame> frames = ParseTrace(traced);
-  EXPECT_EQ(!frames.empty(), stage.framesPlayed) << frames.size() << " frames";
-  for (size_t i = 0; i < frames.size(); ++i) {
-    ASSERT_EQ(frames[i].count("gam"), 1u) << "frame " << i + 1 << " is cut short";
-  }
-  if (!traced.empty()) {
-    EXPECT_EQ(traced.back(), '\n');
-  }
+  EXPECT_EQ(TraceFault(traced), "");
+  const size_t frames = ParseTrace(traced).size();
+  EXPECT_EQ(frames != 0, stage.framesPlayed) << frames << " frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -132,7 +132,7 @@ void WindowUnderXvfb::StartXvfb() {
   display_ = ":" + number;
 }
 
-bool WindowUnderXvfb::FocusProbeWindow() {
+bool WindowUnderXvfb::FocusBrakkelWindow() {
   const auto until = std::chrono::steady_clock::now() + 15s;
   while (std::chrono::steady_clock::now() < until) {
     const std::string out = (folder_ / "window-id").string();
@@ -143,7 +143,7 @@ bool WindowUnderXvfb::FocusProbeWindow() {
       std::string id = ReadFile(out);
       id = id.substr(0, id.find('\n'));
       if (!id.empty()) {
-        probeWindow_ = id;
+        window_ = id;
         return RunCommand({"xdotool", "windowfocus", "--sync", id}, display_) == 0;
       }
     }

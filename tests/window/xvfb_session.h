@@ -41,13 +41,13 @@ class WindowUnderXvfb : public ::testing::Test {
   void TearDown() override;
 
   // The window named "Brakkel", once it is mapped, given the keyboard focus.
-  bool FocusProbeWindow();
+  bool FocusBrakkelWindow();
   std::string RootWindow();
   int Xdotool(std::vector<std::string> args);
 
   std::filesystem::path folder_;  // a scratch folder with window/ and replay/ in it
   std::string display_;
-  std::string probeWindow_;
+  std::string window_;
 
  private:
   void StartXvfb();
