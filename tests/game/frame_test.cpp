@@ -19,6 +19,7 @@
 #include "platform/logical_clock.h"
 #include "tests/game/play_fixture.h"
 #include "video/display_modes.h"
+#include "video/picture.h"
 
 namespace {
 
@@ -94,6 +95,50 @@ TEST_F(FrameTest, TheFramesPictureReachesTheScreenOnTheNextFrame) {
   EXPECT_EQ(FindColourOnPage(ScreenPage, BALL_COLOUR).count, 100);
   EXPECT_EQ(FindColourOnPage(ScreenPage, PAD_COLOUR).count, 460);
   EXPECT_EQ(FindColourOnPage(BackgroundPage, PAD_COLOUR).count, 0);
+}
+
+// The level is started by the block step, before the pad step, so the pad's first move of the
+// level is taken from the start positions and drawn there.
+TEST_F(FrameTest, ThePadsFirstMoveOfALevelStartsFromTheStartPositions) {
+  for (int i = 1; i <= PAD_SEGMENTS; ++i) PadRing[i].trackPos = static_cast<int16_t>(4 * i + 200);
+  SetField({});
+  // Held through the level-start message: its repeats answer the message.
+  KeyboardPressKey(KeyNamed("Right"));
+  RunFrame();
+  ASSERT_EQ(GameState.levelNumber, 1) << "the empty field starts the first level";
+  ASSERT_EQ(GameState.padDelta, GameSettings.padSpeed);
+  const int step = GameSettings.padSpeed;
+  for (int i = 1; i <= PAD_SEGMENTS; ++i) {
+    // On the top run: x = trackPos, y = -20.
+    EXPECT_EQ(PadRing[i].trackPos, 4 * i + 30 + step) << "segment " << i;
+    EXPECT_EQ(PadRing[i].screenX, 4 * i + 30 + step + 105) << "segment " << i;
+    EXPECT_EQ(PadRing[i].screenY, 75) << "segment " << i;
+  }
+  // Ten 10 x 10 segments 4 pixels apart: one bar from segment 1's left to segment 10's right.
+  const int left = 4 + 30 + step + 105, right = 40 + 30 + step + 105 + 9;
+  const ColourBox drawn = FindColourOnPage(WorkPage, PAD_COLOUR);
+  EXPECT_EQ(drawn.left, left);
+  EXPECT_EQ(drawn.right, right);
+  EXPECT_EQ(drawn.top, 75);
+  EXPECT_EQ(drawn.bottom, 84);
+  EXPECT_EQ(drawn.count, (right - left + 1) * 10);
+
+  // The next frame shows that picture, and the ring goes on from where it was drawn.
+  RunFrame();
+  Picture shown;
+  RenderDisplayedPicture(shown);
+  ASSERT_EQ(shown.width, 320);
+  int inBar = 0, elsewhere = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      if (shown.pixels[y * shown.width + x] != PAD_COLOUR) continue;
+      (x >= left && x <= right && y >= 75 && y <= 84 ? inBar : elsewhere) += 1;
+    }
+  }
+  EXPECT_EQ(inBar, (right - left + 1) * 10);
+  EXPECT_EQ(elsewhere, 0);
+  for (int i = 1; i <= PAD_SEGMENTS; ++i)
+    EXPECT_EQ(PadRing[i].trackPos, 4 * i + 30 + 2 * step) << "segment " << i;
 }
 
 // key=value fields of one trace line, in order.
