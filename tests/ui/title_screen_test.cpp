@@ -2,6 +2,7 @@
 // and Quit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -175,55 +176,102 @@ TEST_F(TitleScreenTest, TitleLineAndMenuStandOverTheTitlePicture) {
   EXPECT_EQ(host.ChecksRun(), 3);
 }
 
-// Title item 2, then setup item `setupItem`, then choice `choice` of the submenu, then Back.
-TEST_F(TitleScreenTest, EachSubmenuStoresItsChosenValue) {
-  struct Case {
-    int setupItem;
-    int choice;
-    std::function<double()> setting;
-    double expected;
+// The six settings in the setup menu's order: setup item k opens the submenu of setting k - 1.
+constexpr int SETTING_COUNT = 6;
+constexpr const char* SETTING_NAMES[SETTING_COUNT] = {
+    "brightness", "lives", "padSpeed", "blockRandomness", "wallRandomness", "padRoundness"};
+using Settings = std::array<double, SETTING_COUNT>;
+
+Settings CurrentSettings() {
+  return {static_cast<double>(GameSettings.brightness),
+          static_cast<double>(GameSettings.lives),
+          static_cast<double>(GameSettings.padSpeed),
+          static_cast<double>(GameSettings.blockRandomness),
+          static_cast<double>(GameSettings.wallRandomness),
+          static_cast<double>(GameSettings.padRoundness)};
+}
+
+// Values that no choice stores, so that a choice of a start value shows too.
+void PutSettingsOffEveryChoice() {
+  GameSettings.brightness = 0.7f;
+  GameSettings.lives = 2;
+  GameSettings.padSpeed = 2;
+  GameSettings.blockRandomness = 1;
+  GameSettings.wallRandomness = 2;
+  GameSettings.padRoundness = 1;
+}
+
+struct Choice {
+  const char* label;
+  double value;
+};
+
+// Every choice of every submenu, each followed by Cancel: title item 2, setup item k, the
+// choice, then Back and Start Game.
+TEST_F(TitleScreenTest, EverySubmenuChoiceStoresItsValueAndCancelNone) {
+  const std::vector<Choice> submenus[SETTING_COUNT] = {
+      {{"Gamma 1(default)", 1.0f}, {"Gamma 1.3", 1.3f}, {"Gamma 1.6", 1.6f}, {"Gamma 1.9", 1.9f}},
+      {{"3 Lives", 3}, {"4 Lives", 4}, {"5 Lives(default)", 5}},
+      {{"Pad speed 3", 3},
+       {"Pad speed 4(default)", 4},
+       {"Pad speed 5", 5},
+       {"Pad speed 6", 6},
+       {"Pad speed 7", 7}},
+      {{"Blocks randomness 3", 3},
+       {"Blocks randomness 5", 5},
+       {"Blocks rand 8(default)", 8},
+       {"Blocks randomness 10", 10},
+       {"Blocks randomness 15", 15}},
+      {{"Walls randomness 3", 3},
+       {"Walls rand 5(default)", 5},
+       {"Walls randomness 8", 8},
+       {"Walls randomness 10", 10},
+       {"Walls randomness 15", 15}},
+      {{"Pad Roundness 3", 3},
+       {"Pad Roundness 5(default)", 5},
+       {"Pad Roundness 8", 8},
+       {"Pad Roundness 10", 10},
+       {"Pad Roundness 15", 15}},
   };
-  const std::vector<Case> cases = {
-      {1, 4, [] { return GameSettings.brightness; }, 1.9f},
-      {1, 2, [] { return GameSettings.brightness; }, 1.3f},
-      {1, 5, [] { return GameSettings.brightness; }, 1.0f},  // Cancel
-      {2, 1, [] { return GameSettings.lives; }, 3},
-      {2, 2, [] { return GameSettings.lives; }, 4},
-      {2, 4, [] { return GameSettings.lives; }, 5},  // Cancel
-      {3, 1, [] { return GameSettings.padSpeed; }, 3},
-      {3, 2, [] { return GameSettings.padSpeed; }, 4},
-      {3, 5, [] { return GameSettings.padSpeed; }, 7},
-      {3, 6, [] { return GameSettings.padSpeed; }, 5},  // Cancel
-      {4, 1, [] { return GameSettings.blockRandomness; }, 3},
-      {4, 4, [] { return GameSettings.blockRandomness; }, 10},
-      {4, 6, [] { return GameSettings.blockRandomness; }, 8},  // Cancel
-      {5, 3, [] { return GameSettings.wallRandomness; }, 8},
-      {5, 5, [] { return GameSettings.wallRandomness; }, 15},
-      {6, 2, [] { return GameSettings.padRoundness; }, 5},
-      {6, 4, [] { return GameSettings.padRoundness; }, 10},
-      {6, 6, [] { return GameSettings.padRoundness; }, 5},  // Cancel
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "setup item " << c.setupItem << ", choice " << c.choice);
-    StartTestMachine();
-    WatchingHost keys;
-    SetHostLink(&keys);
-    std::vector<const char*> names = {"Down", "Enter"};
-    for (int i = 1; i < c.setupItem; ++i) names.push_back("Down");
-    names.push_back("Enter");
-    for (int i = 1; i < c.choice; ++i) names.push_back("Down");
-    names.push_back("Enter");
-    // The setup menu comes back with item 1 highlighted: Up reaches Back.
-    names.insert(names.end(), {"Up", "Enter", "Enter", "Space"});
-    int64_t at = STEP;
-    for (const char* name : names) {
-      keys.Add(at, name);
-      at += STEP;
+  for (int setting = 0; setting < SETTING_COUNT; ++setting) {
+    const std::vector<Choice>& choices = submenus[setting];
+    const int setupItem = setting + 1;
+    const int cancel = static_cast<int>(choices.size()) + 1;
+    for (int choice = 1; choice <= cancel; ++choice) {
+      const char* label = choice == cancel ? "Cancel" : choices[choice - 1].label;
+      SCOPED_TRACE(testing::Message() << SETTING_NAMES[setting] << ": \"" << label << "\"");
+      StartTestMachine();
+      PutSettingsOffEveryChoice();
+      Settings expected = CurrentSettings();
+      if (choice != cancel) expected[setting] = choices[choice - 1].value;
+
+      WatchingHost keys;
+      SetHostLink(&keys);
+      std::vector<const char*> names = {"Down", "Enter"};
+      for (int i = 1; i < setupItem; ++i) names.push_back("Down");
+      names.push_back("Enter");
+      const int64_t submenuShownAt = STEP * static_cast<int64_t>(names.size());
+      for (int i = 1; i < choice; ++i) names.push_back("Down");
+      names.push_back("Enter");
+      // The setup menu comes back with item 1 highlighted: Up reaches Back.
+      names.insert(names.end(), {"Up", "Enter", "Enter", "Space"});
+      int64_t at = STEP;
+      for (const char* name : names) {
+        keys.Add(at, name);
+        at += STEP;
+      }
+      keys.At(submenuShownAt + STEP / 2, [&] {
+        EXPECT_EQ(Item(choice), label);
+        EXPECT_EQ(Item(cancel), "Cancel");
+      });
+      TitleScreen();
+
+      EXPECT_EQ(keys.ChecksRun(), 1);
+      const Settings after = CurrentSettings();
+      for (int k = 0; k < SETTING_COUNT; ++k) EXPECT_EQ(after[k], expected[k]) << SETTING_NAMES[k];
+      EXPECT_EQ(GameState.levelNumber, 1);
+      EXPECT_EQ(LogicalMs(), keys.LastPressMs());
     }
-    TitleScreen();
-    EXPECT_EQ(c.setting(), c.expected);
-    EXPECT_EQ(GameState.levelNumber, 1);
-    EXPECT_EQ(LogicalMs(), keys.LastPressMs());
   }
 }
 
