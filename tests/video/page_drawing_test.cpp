@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "tests/video/video_test_support.h"
@@ -111,13 +112,27 @@ TEST_F(ModeFour, CopyWholePageCopiesAllPlanesAndLeavesTheSourceAlone) {
   EXPECT_EQ(vga.graphics.registers[GC_BIT_MASK], 0xFF);
 }
 
+// A copy that ran would show: each page has its own pattern, the copy leaves the Map Mask at
+// 0Fh and the Bit Mask at FFh, and its last read loads the latches.
 TEST_F(ModeFour, CopyWholePageIgnoresTheSamePageAndPagesOutOfRange) {
-  const auto before = SnapshotPlanes();
-  CopyWholePage(1, 1);
-  CopyWholePage(1, 3);
-  CopyWholePage(3, 1);
-  CopyWholePage(0xFFFF, 0);
-  EXPECT_TRUE(ChangedBytes(before).empty());
+  for (uint16_t page = 0; page < 3; ++page) {
+    for (int y = 0; y < 240; ++y) {
+      for (int x = 0; x < 320; ++x)
+        SetPagePixel(page, x, y, static_cast<uint8_t>(200 + (x + 3 * y + 11 * page) % 50));
+    }
+  }
+  const std::pair<uint16_t, uint16_t> refused[] = {{1, 1}, {0, 0}, {1, 3}, {3, 1}, {0xFFFF, 0}};
+  for (const auto& [source, destination] : refused) {
+    outw(PORT_SEQUENCER_INDEX, 0x0502);  // Map Mask 05h
+    outw(PORT_GRAPHICS_INDEX, 0x3C08);   // Bit Mask 3Ch
+    vga.memory.latches = 0x5A5A5A5A;     // no byte of any page
+    const auto before = SnapshotPlanes();
+    CopyWholePage(source, destination);
+    EXPECT_TRUE(ChangedBytes(before).empty()) << source << " to " << destination;
+    EXPECT_EQ(vga.memory.latches, 0x5A5A5A5Au) << source << " to " << destination;
+    EXPECT_EQ(vga.sequencer.registers[SEQ_MAP_MASK], 0x05) << source << " to " << destination;
+    EXPECT_EQ(vga.graphics.registers[GC_BIT_MASK], 0x3C) << source << " to " << destination;
+  }
 }
 
 struct LineCase {
