@@ -237,11 +237,34 @@ TEST_F(FrameTest, AnEmptyChainAndANewTraceStartAgainAtFrameOne) {
   EXPECT_EQ(fields[13].second, "-");
 }
 
+TEST_F(FrameTest, FramesAfterTheTraceIsClosedWriteNothing) {
+  const std::string path = (std::filesystem::current_path() / "closed.trace").string();
+  std::string error;
+  ASSERT_TRUE(OpenFrameTrace(path, error)) << error;
+  GameState.ballX = 60;
+  GameState.ballY = 60;
+  RunFrame();
+  CloseFrameTrace();
+  const int64_t closedAtMs = LogicalMs();
+  RunFrame();
+  RunFrame();
+  EXPECT_GT(LogicalMs(), closedAtMs) << "the frames ran";
+  // Opening the next trace would push out whatever the closed one still held.
+  const std::string next = (std::filesystem::current_path() / "next.trace").string();
+  ASSERT_TRUE(OpenFrameTrace(next, error)) << error;
+  RunFrame();
+  CloseFrameTrace();
+  for (const std::string& file : {path, next}) {
+    const std::vector<std::string> lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), 1u) << file;
+    EXPECT_EQ(Fields(lines[0])[0].second, "1") << file;
+  }
+}
+
 TEST(FrameTrace, AnUnwritablePathIsRefusedWithTheReason) {
   std::string error;
   EXPECT_FALSE(OpenFrameTrace("/nonexistent-folder/for/the.trace", error));
   EXPECT_FALSE(error.empty());
-  WriteFrameTrace();  // nothing open: nothing happens
 }
 
 }  // namespace
