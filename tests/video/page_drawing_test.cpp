@@ -102,7 +102,18 @@ TEST_F(ModeFour, WidthZeroDrawsNothing) {
   EXPECT_TRUE(ChangedBytes(before).empty());
 }
 
+// Each page its own pattern, so that a copy between two pages, or one left out, shows.
+void FillPagesApart() {
+  for (uint16_t page = 0; page < 3; ++page) {
+    for (int y = 0; y < 240; ++y) {
+      for (int x = 0; x < 320; ++x)
+        SetPagePixel(page, x, y, static_cast<uint8_t>(200 + (x + 3 * y + 11 * page) % 50));
+    }
+  }
+}
+
 TEST_F(ModeFour, CopyWholePageCopiesAllPlanesAndLeavesTheSourceAlone) {
+  FillPagesApart();
   const auto before = SnapshotPlanes();
   CopyWholePage(WorkPage, ScreenPage);
   for (uint32_t i = 0; i < 19200; ++i) {
@@ -112,15 +123,10 @@ TEST_F(ModeFour, CopyWholePageCopiesAllPlanesAndLeavesTheSourceAlone) {
   EXPECT_EQ(vga.graphics.registers[GC_BIT_MASK], 0xFF);
 }
 
-// A copy that ran would show: each page has its own pattern, the copy leaves the Map Mask at
-// 0Fh and the Bit Mask at FFh, and its last read loads the latches.
+// A copy that ran would show: the pages differ, the copy leaves the Map Mask at 0Fh and the
+// Bit Mask at FFh, and its last read loads the latches.
 TEST_F(ModeFour, CopyWholePageIgnoresTheSamePageAndPagesOutOfRange) {
-  for (uint16_t page = 0; page < 3; ++page) {
-    for (int y = 0; y < 240; ++y) {
-      for (int x = 0; x < 320; ++x)
-        SetPagePixel(page, x, y, static_cast<uint8_t>(200 + (x + 3 * y + 11 * page) % 50));
-    }
-  }
+  FillPagesApart();
   const std::pair<uint16_t, uint16_t> refused[] = {{1, 1}, {0, 0}, {1, 3}, {3, 1}, {0xFFFF, 0}};
   for (const auto& [source, destination] : refused) {
     outw(PORT_SEQUENCER_INDEX, 0x0502);  // Map Mask 05h
