@@ -1,7 +1,7 @@
 // The one rule every loader follows with the file services: any failure they report stops
 // the program with its message (a missing or short file is not a failure there).
 #pragma once
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 inline void StopOnFailure(const char* message) {
   if (message != nullptr) StopReport(message);

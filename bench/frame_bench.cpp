@@ -15,12 +15,12 @@
 #include "game/game_state.h"
 #include "game/next_random.h"
 #include "levels/level_data.h"
-#include "platform/keyboard_machine.h"
-#include "platform/logical_clock.h"
-#include "platform/time_of_day.h"
+#include "machine/host_keyboard.h"
+#include "machine/logical_clock.h"
+#include "machine/time_of_day.h"
+#include "machine/vga.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
-#include "video/vga.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/logical_clock.h"
+#include "machine/logical_clock.h"
+#include "machine/vga.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
-#include "video/vga.h"
 
 namespace {
 void OpenModeFour() {

@@ -11,11 +11,11 @@
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "fuzz/fuzz_folder.h"
-#include "platform/program_end.h"
+#include "machine/picture.h"
+#include "machine/program_end.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
-#include "video/picture.h"
 #include "video/text_drawing.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "assets/palette_loader.h"
 #include "fuzz/fuzz_folder.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
 

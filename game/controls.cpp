@@ -4,7 +4,7 @@
 #include "assets/palette_loader.h"
 #include "game/game_state.h"
 #include "game/screens.h"
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/controls.h"
 #include "game/game_state.h"
 #include "game/next_random.h"
-#include "platform/logical_clock.h"
+#include "machine/logical_clock.h"
 
 namespace {
 

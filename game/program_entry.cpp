@@ -7,7 +7,7 @@
 #include "game/game_state.h"
 #include "game/screens.h"
 #include "levels/level_data.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 

@@ -1,7 +1,7 @@
 // EndProgram: back to text mode through the 16-colour graphics mode, the credit line, exit 0.
 #include "game/screens.h"
-#include "platform/program_end.h"
-#include "video/video_bios.h"
+#include "machine/program_end.h"
+#include "machine/video_bios.h"
 
 void EndProgram() {
   BiosSetMode(BIOS_MODE_640X350_16);

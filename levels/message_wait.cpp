@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/keyboard.h"
-#include "platform/time_of_day.h"
+#include "machine/keyboard.h"
+#include "machine/time_of_day.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 #include "ui/text_lines.h"
 #include "video/text_drawing.h"
 

@@ -8,7 +8,7 @@
 #include "assets/sprite_table.h"
 #include "game/game_state.h"
 #include "game/screens.h"
-#include "platform/keyboard.h"
+#include "machine/keyboard.h"
 #include "ui/text_lines.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"

@@ -3,9 +3,9 @@
 // time, which comes to the same bytes.
 #include <algorithm>
 
+#include "machine/vga.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
-#include "video/vga.h"
 
 namespace {
 // The model's own write, for a layout in which its run writers do not hold (chain-4).

@@ -1,8 +1,8 @@
 // The DAC colour table through ports 3C7h, 3C8h and 3C9h.
 #include "video/dac.h"
 
+#include "machine/vga.h"
 #include "video/display_modes.h"
-#include "video/vga.h"
 
 void SetDacColour(uint16_t index, int16_t red, int16_t green, int16_t blue) {
   outb(PORT_DAC_WRITE_INDEX, static_cast<uint8_t>(index));

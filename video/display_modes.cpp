@@ -1,9 +1,9 @@
 // Mode set-up, the draw and shown page, the window and the retrace wait.
 #include "video/display_modes.h"
 
+#include "machine/vga.h"
+#include "machine/video_bios.h"
 #include "video/mode_table.h"
-#include "video/vga.h"
-#include "video/video_bios.h"
 
 namespace {
 bool InRetrace() { return (inb(PORT_INPUT_STATUS_1) & STATUS_VERTICAL_RETRACE) != 0; }

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "machine/vga.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 #include "video/span.h"
-#include "video/vga.h"
 
 namespace {
 uint16_t RowOffset(uint16_t y) {

@@ -1,7 +1,7 @@
 // The whole-page copy through the latches.
+#include "machine/vga.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
-#include "video/vga.h"
 
 void CopyWholePage(uint16_t source, uint16_t destination) {
   if (source >= VideoState.pageCount || destination >= VideoState.pageCount ||

@@ -1,8 +1,8 @@
 // CopyPageRect: a rectangle from one page to another through the latches.
+#include "machine/vga.h"
 #include "video/display_modes.h"
 #include "video/edge_masks.h"
 #include "video/page_drawing.h"
-#include "video/vga.h"
 
 int16_t CopyPageRect(uint16_t sourcePage, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                      uint16_t destinationPage, int16_t destinationX, int16_t destinationY) {

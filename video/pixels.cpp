@@ -1,10 +1,10 @@
 // Single pixels and filled rectangles on the draw page.
 #include <algorithm>
 
+#include "machine/vga.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 #include "video/span.h"
-#include "video/vga.h"
 
 namespace {
 uint16_t PixelOffset(uint16_t x, uint16_t y) {

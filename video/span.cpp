@@ -1,7 +1,7 @@
 #include "video/span.h"
 
+#include "machine/vga.h"
 #include "video/edge_masks.h"
-#include "video/vga.h"
 
 void PaintSpan(uint16_t rowOffset, uint16_t left, uint16_t right, uint8_t colour) {
   const uint16_t leftByte = left / 4;

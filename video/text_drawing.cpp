@@ -1,8 +1,8 @@
 // 8 x 8 text on the draw page, a byte position at a time with one Map Mask each.
 #include "video/text_drawing.h"
 
+#include "machine/vga.h"
 #include "video/display_modes.h"
-#include "video/vga.h"
 
 namespace {
 // The leftmost pixel of a group of four belongs to the lowest plane, so a 4-bit group of a

@@ -13,9 +13,9 @@
 #include "hosts/common/host_options.h"
 #include "hosts/common/launch_directory.h"
 #include "hosts/common/script.h"
-#include "platform/keyboard_machine.h"
-#include "platform/logical_clock.h"
-#include "platform/time_of_day.h"
+#include "machine/host_keyboard.h"
+#include "machine/logical_clock.h"
+#include "machine/time_of_day.h"
 
 namespace {
 

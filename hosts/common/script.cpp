@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hosts/common/script.h"
-#include "platform/time_of_day.h"
+#include "machine/time_of_day.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard_machine.h"
+#include "machine/host_keyboard.h"
 
 struct ScriptEvent {
   enum class Kind { Down, Up, Shot, Quit };

@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "game/screens.h"
+#include "hosts/common/real_time.h"
 #include "hosts/web/web_keys.h"
-#include "hosts/window/real_time.h"
 #include "hosts/window/window_picture.h"
-#include "platform/host_key_events.h"
-#include "platform/host_link.h"
-#include "platform/keyboard_machine.h"
-#include "platform/logical_clock.h"
-#include "platform/program_end.h"
-#include "platform/time_of_day.h"
-#include "video/picture.h"
+#include "machine/host_key_events.h"
+#include "machine/host_keyboard.h"
+#include "machine/host_link.h"
+#include "machine/logical_clock.h"
+#include "machine/picture.h"
+#include "machine/program_end.h"
+#include "machine/time_of_day.h"
 
 // The page's side (page.js keeps the queue of key events and the canvas).
 // A key event: 1 down, 0 up, 2 every key released (the page lost the focus), -1 none left;

@@ -4,6 +4,6 @@
 #pragma once
 #include <string_view>
 
-#include "platform/keyboard_machine.h"
+#include "machine/host_keyboard.h"
 
 KeyId KeyIdForWebCode(std::string_view code);

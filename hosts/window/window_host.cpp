@@ -12,18 +12,19 @@
 #include <utility>
 
 #include "hosts/common/host_options.h"
+#include "hosts/common/picture_png.h"
 #include "hosts/common/quit_signals.h"
-#include "hosts/window/real_time.h"
+#include "hosts/common/real_time.h"
 #include "hosts/window/screenshot_name.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_picture.h"
-#include "platform/host_key_events.h"
-#include "platform/host_link.h"
-#include "platform/keyboard_machine.h"
-#include "platform/logical_clock.h"
-#include "platform/program_end.h"
-#include "platform/time_of_day.h"
-#include "video/picture.h"
+#include "machine/host_key_events.h"
+#include "machine/host_keyboard.h"
+#include "machine/host_link.h"
+#include "machine/logical_clock.h"
+#include "machine/picture.h"
+#include "machine/program_end.h"
+#include "machine/time_of_day.h"
 
 namespace {
 

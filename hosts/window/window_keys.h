@@ -3,6 +3,6 @@
 #pragma once
 #include <SDL_scancode.h>
 
-#include "platform/keyboard_machine.h"
+#include "machine/host_keyboard.h"
 
 KeyId KeyIdForScancode(SDL_Scancode scancode);

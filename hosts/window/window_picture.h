@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "video/picture.h"
+#include "machine/picture.h"
 
 constexpr int PLAY_WIDTH = 320;
 constexpr int PLAY_HEIGHT = 240;

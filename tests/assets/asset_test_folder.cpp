@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "assets/palette_loader.h"
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 #include "video/display_modes.h"
 
 void AssetFolderTest::SetUp() {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "assets/sprite_table.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "tests/assets/asset_test_folder.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"

@@ -8,7 +8,7 @@
 
 #include "game/game_state.h"
 #include "game/next_random.h"
-#include "platform/logical_clock.h"
+#include "machine/logical_clock.h"
 #include "tests/game/play_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/ball_flight.h"
 #include "game/game_state.h"
 #include "game/next_random.h"
-#include "platform/logical_clock.h"
+#include "machine/logical_clock.h"
 #include "tests/game/play_fixture.h"
 #include "video/display_modes.h"
 

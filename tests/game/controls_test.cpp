@@ -10,8 +10,8 @@
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "platform/keyboard.h"
-#include "platform/logical_clock.h"
+#include "machine/keyboard.h"
+#include "machine/logical_clock.h"
 #include "tests/game/play_fixture.h"
 #include "video/dac.h"
 #include "video/display_modes.h"

@@ -15,11 +15,11 @@
 #include "game/frame_trace.h"
 #include "game/game_state.h"
 #include "game/next_random.h"
-#include "platform/keyboard_machine.h"
-#include "platform/logical_clock.h"
+#include "machine/host_keyboard.h"
+#include "machine/logical_clock.h"
+#include "machine/picture.h"
 #include "tests/game/play_fixture.h"
 #include "video/display_modes.h"
-#include "video/picture.h"
 
 namespace {
 

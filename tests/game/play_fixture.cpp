@@ -12,8 +12,8 @@
 #include "assets/sprite_table.h"
 #include "game/game_state.h"
 #include "levels/level_data.h"
-#include "platform/logical_clock.h"
-#include "platform/time_of_day.h"
+#include "machine/logical_clock.h"
+#include "machine/time_of_day.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/host_link.h"
-#include "platform/keyboard_machine.h"
+#include "machine/host_keyboard.h"
+#include "machine/host_link.h"
 
 constexpr uint8_t BALL_COLOUR = 201;
 constexpr uint8_t PAD_COLOUR = 202;

@@ -11,8 +11,8 @@
 #include "game/frame_trace.h"
 #include "game/game_state.h"
 #include "game/screens.h"
-#include "platform/logical_clock.h"
-#include "platform/program_end.h"
+#include "machine/logical_clock.h"
+#include "machine/program_end.h"
 #include "tests/game/play_fixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "hosts/common/host_options.h"
-#include "platform/keyboard.h"
-#include "platform/logical_clock.h"
-#include "platform/program_end.h"
+#include "machine/keyboard.h"
+#include "machine/logical_clock.h"
+#include "machine/program_end.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"

@@ -10,11 +10,11 @@
 
 #include "game/game_state.h"
 #include "game/screens.h"
-#include "platform/host_link.h"
-#include "platform/keyboard_machine.h"
-#include "platform/logical_clock.h"
+#include "machine/host_keyboard.h"
+#include "machine/host_link.h"
+#include "machine/logical_clock.h"
+#include "machine/vga.h"
 #include "tests/support/brakkel_run.h"
-#include "video/vga.h"
 
 namespace {
 

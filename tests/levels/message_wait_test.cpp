@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "levels/message_wait.h"
-#include "platform/logical_clock.h"
-#include "platform/time_of_day.h"
+#include "machine/logical_clock.h"
+#include "machine/time_of_day.h"
 #include "tests/levels/test_machine.h"
 
 namespace {

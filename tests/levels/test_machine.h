@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/host_link.h"
-#include "platform/keyboard_machine.h"
+#include "machine/host_keyboard.h"
+#include "machine/host_link.h"
 
 // Thrown by the test host when the game still polls long after the last planned key: the
 // screen under test waits for a key it should not need.

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/logical_clock.h"
+#include "machine/keyboard.h"
+#include "machine/logical_clock.h"
 #include "tests/levels/test_machine.h"
 #include "ui/text_lines.h"
 #include "video/display_modes.h"

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/logical_clock.h"
+#include "machine/logical_clock.h"
+#include "machine/picture.h"
+#include "machine/vga.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
-#include "video/picture.h"
-#include "video/vga.h"
 
 namespace {
 TEST_F(FreshMachine, SetAndGetDacColourRoundTripOneEntry) {

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "machine/picture.h"
+#include "machine/vga.h"
+#include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
 #include "video/mode_table.h"
-#include "video/picture.h"
-#include "video/vga.h"
-#include "video/video_bios.h"
 
 namespace {
 TEST_F(FreshMachine, OpenModeFourSetsUpThreePagesAndClearsAllFourPlanes) {

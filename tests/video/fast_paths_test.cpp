@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "machine/vga.h"
+#include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
-#include "video/vga.h"
-#include "video/video_bios.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "machine/vga.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
-#include "video/vga.h"
 
 namespace {
 class ModeFour : public FreshMachine {

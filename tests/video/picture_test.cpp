@@ -1,5 +1,5 @@
 // The displayed picture in mode 4 and its PNG.
-#include "video/picture.h"
+#include "machine/picture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/picture_png.h"
+#include "machine/vga.h"
 #include "tests/video/video_test_support.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
-#include "video/vga.h"
 
 namespace {
 TEST_F(FreshMachine, ThePictureIsTheShownPageAtTheLastRetraceOneRowEach) {

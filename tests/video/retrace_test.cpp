@@ -2,11 +2,11 @@
 // start of each retrace latching what the scan-out shows.
 #include <gtest/gtest.h>
 
-#include "platform/host_link.h"
-#include "platform/logical_clock.h"
+#include "machine/host_link.h"
+#include "machine/logical_clock.h"
+#include "machine/vga.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
-#include "video/vga.h"
 
 namespace {
 TEST_F(FreshMachine, ModeFourTimingComesFromTheRegistersAt5994Hertz) {

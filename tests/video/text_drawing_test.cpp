@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "machine/vga.h"
+#include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
-#include "video/vga.h"
-#include "video/video_bios.h"
 
 namespace {
 // A font whose every glyph is distinct and asymmetric: glyph g, row r is g + 37 r, and the

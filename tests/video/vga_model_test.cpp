@@ -1,11 +1,11 @@
 // The software VGA's register effects, reached through its ports and memory window.
 #include <gtest/gtest.h>
 
-#include "platform/host_link.h"
-#include "platform/logical_clock.h"
+#include "machine/host_link.h"
+#include "machine/logical_clock.h"
+#include "machine/vga.h"
+#include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
-#include "video/vga.h"
-#include "video/video_bios.h"
 
 namespace {
 // The unchained layout with write mode 0, as the library leaves the adapter.

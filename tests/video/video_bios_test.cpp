@@ -1,15 +1,15 @@
 // The video BIOS calls: the three mode sets, the character set and the printed line.
-#include "video/video_bios.h"
+#include "machine/video_bios.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "machine/bios_text_screen.h"
+#include "machine/picture.h"
+#include "machine/vga.h"
 #include "tests/video/video_test_support.h"
-#include "video/bios_text_screen.h"
-#include "video/picture.h"
-#include "video/vga.h"
 
 namespace {
 TEST_F(FreshMachine, ModeThirteenIsChainedThreeTwentyByTwoHundredWithTheDefaultPalette) {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host_link.h"
-#include "platform/logical_clock.h"
+#include "machine/host_link.h"
+#include "machine/logical_clock.h"
+#include "machine/vga.h"
 #include "video/display_modes.h"
-#include "video/vga.h"
 
 class FreshMachine : public ::testing::Test {
  protected:

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "hosts/window/real_time.h"
+#include "hosts/common/real_time.h"
 #include "hosts/window/window_picture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "hosts/window/real_time.h"
+#include "hosts/common/real_time.h"
 #include "hosts/window/screenshot_name.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "video/vga.h"
+#include "machine/vga.h"
 
 struct BiosModeRegisters {
   uint8_t mode;

@@ -2,11 +2,11 @@
 // key awaited where a player can press one, then the program ends with exit code 1.
 #include <cstdio>
 
-#include "platform/dos_files.h"
-#include "platform/host_link.h"
-#include "platform/keyboard.h"
-#include "platform/program_end.h"
-#include "video/video_bios.h"
+#include "machine/dos_files.h"
+#include "machine/host_link.h"
+#include "machine/keyboard.h"
+#include "machine/program_end.h"
+#include "machine/video_bios.h"
 
 namespace {
 constexpr const char* HIT_ANY_KEY = "Hit any key to return to system";

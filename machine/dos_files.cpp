@@ -2,7 +2,7 @@
 // a missing file created empty, zeros past the end, host errors turned into message texts.
 // Small reads come from a window of the file read ahead: the palette loader reads four bytes
 // at a time, and a system call for each was a fifth of a long headless game's time.
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -21,7 +21,3 @@ inline bool SamePicture(const Picture& a, const Picture& b) {
 // The picture shown at the last retrace: screen width x screen height pixels from the start
 // address and panning latched then, with the DAC as it is now.
 void RenderDisplayedPicture(Picture& picture);
-
-// An 8-bit indexed PNG of the picture, each 6-bit component c written as (c * 255 + 31) / 63.
-// Returns false (with errno-style text in error) when the file cannot be written.
-bool WritePicturePng(const Picture& picture, const char* path, const char** error);

@@ -1,4 +1,4 @@
-#include "platform/logical_clock.h"
+#include "machine/logical_clock.h"
 
 namespace {
 int64_t now = 0;

@@ -1,8 +1,8 @@
 // The time of day the game reads: the run's starting time of day plus the logical clock,
 // counted in hundredths of a second as the system clock counts them.
-#include "platform/time_of_day.h"
+#include "machine/time_of_day.h"
 
-#include "platform/logical_clock.h"
+#include "machine/logical_clock.h"
 
 namespace {
 constexpr int64_t HUNDREDTHS_PER_DAY = int64_t{SECONDS_PER_DAY} * 100;

@@ -1,4 +1,4 @@
-#include "platform/host_key_events.h"
+#include "machine/host_key_events.h"
 
 #include <cstddef>
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "video/picture.h"
+#include "hosts/common/picture_png.h"
 
 namespace {
 const char* pngError = nullptr;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // Input Status 1 and the start of each retrace, on the logical clock.
-#include "platform/host_link.h"
-#include "platform/logical_clock.h"
-#include "video/vga.h"
+#include "machine/host_link.h"
+#include "machine/logical_clock.h"
+#include "machine/vga.h"
 
 uint8_t Vga::ReadInputStatus1() {
   attribute.ResetFlipFlop();

@@ -1,4 +1,4 @@
-#include "video/bios_palette.h"
+#include "machine/bios_palette.h"
 
 namespace {
 constexpr uint8_t EgaColours[16][3] = {

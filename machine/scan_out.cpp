@@ -5,10 +5,10 @@
 // Left out: the cursor, the border, blinking, and the split screen.
 #include <cstddef>
 
-#include "video/bios_text_screen.h"
-#include "video/picture.h"
-#include "video/vga.h"
-#include "video/video_bios.h"
+#include "machine/bios_text_screen.h"
+#include "machine/picture.h"
+#include "machine/vga.h"
+#include "machine/video_bios.h"
 
 namespace {
 uint16_t Address(uint32_t counter, int shift) {

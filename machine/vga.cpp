@@ -1,7 +1,7 @@
-#include "video/vga.h"
+#include "machine/vga.h"
 
-#include "platform/logical_clock.h"
-#include "video/video_bios.h"
+#include "machine/logical_clock.h"
+#include "machine/video_bios.h"
 
 constinit Vga vga{};
 

@@ -1,4 +1,4 @@
-#include "video/bios_mode_registers.h"
+#include "machine/bios_mode_registers.h"
 
 namespace {
 // The 16-colour modes map their colours to the first 64 DAC entries as the EGA did.

@@ -1,4 +1,4 @@
-#include "platform/host_link.h"
+#include "machine/host_link.h"
 
 namespace {
 HostLink nobody;

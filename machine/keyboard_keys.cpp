@@ -2,7 +2,7 @@
 // keystroke each key puts into the buffer (US layout).
 #include <array>
 
-#include "platform/keyboard_machine.h"
+#include "machine/host_keyboard.h"
 
 namespace {
 

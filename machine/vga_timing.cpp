@@ -1,7 +1,7 @@
-#include "video/vga_timing.h"
+#include "machine/vga_timing.h"
 
-#include "video/vga_crt_controller.h"
-#include "video/vga_sequencer.h"
+#include "machine/vga_crt_controller.h"
+#include "machine/vga_sequencer.h"
 
 namespace {
 constexpr unsigned __int128 PICOSECONDS_PER_SECOND = 1'000'000'000'000;

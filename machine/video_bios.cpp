@@ -1,12 +1,12 @@
 // The video BIOS calls: mode sets, the 8 x 8 character set and teletype output of a line.
-#include "video/video_bios.h"
+#include "machine/video_bios.h"
 
 #include <cstdio>
 
-#include "video/bios_mode_registers.h"
-#include "video/bios_palette.h"
-#include "video/bios_text_screen.h"
-#include "video/vga.h"
+#include "machine/bios_mode_registers.h"
+#include "machine/bios_palette.h"
+#include "machine/bios_text_screen.h"
+#include "machine/vga.h"
 
 namespace {
 uint8_t biosMode = 0;

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "video/vga_attribute_controller.h"
-#include "video/vga_crt_controller.h"
-#include "video/vga_dac.h"
-#include "video/vga_graphics_controller.h"
-#include "video/vga_memory.h"
-#include "video/vga_sequencer.h"
-#include "video/vga_timing.h"
+#include "machine/vga_attribute_controller.h"
+#include "machine/vga_crt_controller.h"
+#include "machine/vga_dac.h"
+#include "machine/vga_graphics_controller.h"
+#include "machine/vga_memory.h"
+#include "machine/vga_sequencer.h"
+#include "machine/vga_timing.h"
 
 constexpr uint16_t PORT_ATTRIBUTE = 0x3C0;
 constexpr uint16_t PORT_ATTRIBUTE_READ = 0x3C1;

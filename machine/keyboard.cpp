@@ -4,10 +4,10 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/host_link.h"
-#include "platform/keyboard.h"
-#include "platform/keyboard_machine.h"
-#include "platform/logical_clock.h"
+#include "machine/host_keyboard.h"
+#include "machine/host_link.h"
+#include "machine/keyboard.h"
+#include "machine/logical_clock.h"
 
 namespace {
 

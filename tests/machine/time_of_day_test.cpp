@@ -2,8 +2,8 @@
 // at midnight.
 #include <gtest/gtest.h>
 
-#include "platform/logical_clock.h"
-#include "platform/time_of_day.h"
+#include "machine/logical_clock.h"
+#include "machine/time_of_day.h"
 
 namespace {
 

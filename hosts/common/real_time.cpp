@@ -1,4 +1,4 @@
-#include "hosts/window/real_time.h"
+#include "hosts/common/real_time.h"
 
 #include <cerrno>
 #include <ctime>

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "video/video_bios.h"
+#include "machine/video_bios.h"
 
 namespace {
 struct GlyphSheet {

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_files.h"
-#include "platform/host_link.h"
-#include "platform/keyboard.h"
-#include "platform/keyboard_machine.h"
-#include "platform/logical_clock.h"
-#include "platform/program_end.h"
+#include "machine/dos_files.h"
+#include "machine/host_keyboard.h"
+#include "machine/host_link.h"
+#include "machine/keyboard.h"
+#include "machine/logical_clock.h"
+#include "machine/program_end.h"
 
 namespace fs = std::filesystem;
 

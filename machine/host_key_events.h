@@ -5,7 +5,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/keyboard_machine.h"
+#include "machine/host_keyboard.h"
 
 class HostKeyEvents {
  public:
