@@ -2,6 +2,7 @@
 // the program with its message (a missing or short file is not a failure there).
 #pragma once
 #include "machine/dos_files.h"
+#include "machine/stop_report.h"
 
 inline void StopOnFailure(const char* message) {
   if (message != nullptr) StopReport(message);

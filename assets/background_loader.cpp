@@ -1,8 +1,9 @@
 // Full-screen pictures onto the draw page, a strip of 60 rows at a time.
+#include "assets/background_loader.h"
+
 #include <cstring>
 
 #include "assets/asset_file.h"
-#include "assets/sprite_table.h"
 #include "video/page_drawing.h"
 
 namespace {

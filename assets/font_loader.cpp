@@ -1,7 +1,10 @@
 // LoadFont: the game's font file into the FontBuffer, installed for codes 0 to 127.
+#include "assets/font_loader.h"
+
 #include "assets/asset_file.h"
-#include "assets/sprite_table.h"
 #include "video/text_drawing.h"
+
+uint8_t FontBuffer[1024];
 
 namespace {
 constexpr uint32_t FONT_BYTES = sizeof FontBuffer;

@@ -1,5 +1,7 @@
-// The SpriteTable, the FontBuffer and the sprite loaders.
+// The SpriteTable and the sprite loaders.
 #include "assets/sprite_table.h"
+
+#include "assets/background_loader.h"
 
 #include <cstring>
 
@@ -7,7 +9,6 @@
 #include "video/display_modes.h"
 
 SpriteSlot SpriteTable[SPRITE_SLOTS + 1];
-uint8_t FontBuffer[1024];
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The ten sprite slots and the loaders of the sprite, background and font files.
+// The ten sprite slots and the loader of the sprite files.
 #pragma once
 #include <cstdint>
 
@@ -13,9 +13,6 @@ struct SpriteSlot {
 
 // Slots 1 to 10 at SpriteTable[1] .. SpriteTable[10]; SpriteTable[0] is unused.
 extern SpriteSlot SpriteTable[SPRITE_SLOTS + 1];
-extern uint8_t FontBuffer[1024];
 
 void LoadSprite(int16_t slot, const char* fileName, int16_t width, int16_t height);
 void LoadAllSprites();
-void LoadBackground(const char* fileName);
-void LoadFont(const char* fileName);

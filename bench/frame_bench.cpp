@@ -9,16 +9,19 @@
 #include <cstring>
 #include <vector>
 
+#include "assets/font_loader.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "game/frame_loop.h"
 #include "game/game_state.h"
 #include "game/next_random.h"
+#include "game/program_state.h"
 #include "levels/level_data.h"
 #include "machine/host_keyboard.h"
 #include "machine/logical_clock.h"
+#include "machine/machine.h"
+#include "machine/ports.h"
 #include "machine/time_of_day.h"
-#include "machine/vga.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 
@@ -57,13 +60,8 @@ void Fail(const char* what) {
 // ball and pad at their start places, and Right held so that every frame's poll finds a key.
 void StartLevelOne() {
   if (chdir(BRAKKEL_RUN_DIR) != 0) Fail("cannot enter the game folder " BRAKKEL_RUN_DIR);
-  ResetLogicalClock();
-  ResetVga();
-  VideoState = {};
-  ResetKeyboard();
-  SetStartTimeOfDay(int64_t{SECONDS_PER_DAY} * 100 / 2);
-  ResetGameVariables();
-  ResetLevelData();
+  ResetMachine();
+  ResetProgramState();
   GameState.levelCount = ReadLevelCount();
   if (OpenMode(4) != -1) Fail("mode 4 refused");
   LoadFont("vezizeze.fnt");

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/frame_trace.h"
-#include "game/screens.h"
-#include "hosts/common/host_options.h"
+#include "game/program_entry.h"
+#include "hosts/common/script.h"
+#include "hosts/headless/headless_host.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +35,9 @@ std::string LongScript(int seconds) {
   return script;
 }
 
-double SecondsOf(const HostOptions& options) {
+double SecondsOf(const Script& script) {
   const auto start = std::chrono::steady_clock::now();
-  if (RunHeadlessHost(options, RunProgram) != 0) {
+  if (RunHeadlessHost(script, RunProgram) != 0) {
     std::fprintf(stderr, "headless_fps: the run failed\n");
     std::exit(1);
   }
@@ -69,26 +71,25 @@ int main(int argc, char** argv) {
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 600;
   const fs::path scratch = fs::temp_directory_path() / ("brakkel-fps-" + std::to_string(getpid()));
   fs::create_directories(scratch);
-  const fs::path script = scratch / "long.txt";
   const fs::path trace = scratch / "long.trace";
-  std::ofstream(script) << LongScript(seconds);
-
-  HostOptions options;
-  options.headless = true;
-  options.scriptPath = script.string();
+  std::istringstream text(LongScript(seconds));
+  Script script;
+  std::string error;
+  if (!ParseScript(text, script, error)) {
+    std::fprintf(stderr, "headless_fps: the long script is refused: %s\n", error.c_str());
+    return 2;
+  }
   if (chdir(argv[1]) != 0) {
     std::fprintf(stderr, "headless_fps: cannot enter %s\n", argv[1]);
     return 2;
   }
 
-  const double plain = SecondsOf(options);
-  std::string error;
-  options.tracePath = trace.string();
+  const double plain = SecondsOf(script);
   if (!OpenFrameTrace(trace.string(), error)) {
     std::fprintf(stderr, "headless_fps: %s\n", error.c_str());
     return 2;
   }
-  const double traced = SecondsOf(options);
+  const double traced = SecondsOf(script);
   CloseFrameTrace();
 
   long frames = 0;

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "machine/logical_clock.h"
-#include "machine/vga.h"
+#include "machine/machine.h"
+#include "machine/ports.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 
 namespace {
 void OpenModeFour() {
-  ResetLogicalClock();
-  ResetVga();
+  ResetMachine();
   VideoState = {};
   if (OpenMode(4) != -1) std::abort();
 }

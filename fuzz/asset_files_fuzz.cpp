@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "assets/background_loader.h"
+#include "assets/font_loader.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "fuzz/fuzz_folder.h"

@@ -6,7 +6,7 @@
 #include "game/game_state.h"
 #include "game/next_random.h"
 #include "game/pad_collision.h"
-#include "game/screens.h"
+#include "levels/level_screens.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "assets/sprite_table.h"
 #include "game/ball_flight.h"
 #include "game/game_state.h"
-#include "game/screens.h"
+#include "levels/level_screens.h"
 #include "video/page_drawing.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "assets/palette_loader.h"
 #include "game/game_state.h"
-#include "game/screens.h"
 #include "machine/keyboard.h"
+#include "ui/title_screen.h"
 
 namespace {
 

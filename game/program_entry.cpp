@@ -1,13 +1,18 @@
 // ProgramEntry, the start-up sequence and the endless frame loop, and RunProgram around it.
+#include "game/program_entry.h"
+
 #include <cstdint>
 
+#include "assets/font_loader.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "game/screens.h"
+#include "game/program_state.h"
+#include "levels/end_program.h"
 #include "levels/level_data.h"
 #include "machine/program_end.h"
+#include "ui/title_screen.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 
@@ -40,9 +45,7 @@ void ProgramEntry() {
 }
 
 int RunProgram() {
-  ResetGameVariables();
-  ResetLevelData();
-  paletteDimmed = 0;
+  ResetProgramState();
   // A closed window ends the game as Quit does.
   SetQuitHandler([] { EndProgram(); });
   try {

@@ -1,5 +1,6 @@
 // EndProgram: back to text mode through the 16-colour graphics mode, the credit line, exit 0.
-#include "game/screens.h"
+#include "levels/end_program.h"
+
 #include "machine/program_end.h"
 #include "machine/video_bios.h"
 

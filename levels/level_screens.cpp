@@ -1,15 +1,19 @@
 // StartNextLevel and LoseBall: the level-start and lost-ball message screens over a dimmed
 // playfield, and the game over that sends the player back to the title menu.
+#include "levels/level_screens.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "assets/palette_loader.h"
 #include "game/game_state.h"
-#include "game/screens.h"
+#include "levels/end_program.h"
 #include "levels/level_data.h"
 #include "levels/message_wait.h"
+#include "ui/message_panel.h"
 #include "ui/text_lines.h"
+#include "ui/title_screen.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/machine.h"
+
 namespace {
 
 struct ErrorText {
@@ -30,17 +32,11 @@ constexpr ErrorText ErrorTexts[] = {
 constexpr const char* OTHER_FAILURE = "Path/File access error";
 constexpr const char* NO_FILE_OPEN = "No file is open";
 
-int openFile = -1;
-uint64_t position = 0;  // where the next read starts
-
-constexpr uint32_t READ_AHEAD_BYTES = 4096;
-uint8_t readAhead[READ_AHEAD_BYTES];
-uint64_t readAheadStart = 0;   // the file position of readAhead[0]
-uint32_t readAheadLength = 0;  // bytes of it that hold the file
+constexpr DosFiles& files = machine.files;
 
 void ForgetReadAhead() {
-  readAheadStart = 0;
-  readAheadLength = 0;
+  files.readAheadStart = 0;
+  files.readAheadLength = 0;
 }
 
 const char* TextOf(int error) {
@@ -70,7 +66,7 @@ int OpenOrCreate(const char* fileName) {
 }  // namespace
 
 const char* DosOpen(const char* fileName) {
-  if (openFile >= 0) return TextOf(EMFILE);
+  if (files.openFile >= 0) return TextOf(EMFILE);
   const int fd = OpenOrCreate(fileName);
   if (fd < 0) return TextOf(errno);
   // A folder (or a device) in place of the file must not read as an empty file.
@@ -79,35 +75,36 @@ const char* DosOpen(const char* fileName) {
     close(fd);
     return OTHER_FAILURE;
   }
-  openFile = fd;
-  position = 0;
+  files.openFile = fd;
+  files.position = 0;
   ForgetReadAhead();
   return nullptr;
 }
 
 const char* DosSeek(uint32_t offset) {
-  if (openFile < 0) return NO_FILE_OPEN;
-  position = offset;
+  if (files.openFile < 0) return NO_FILE_OPEN;
+  files.position = offset;
   return nullptr;
 }
 
 const char* DosRead(uint8_t* buffer, uint32_t count) {
-  if (openFile < 0) return NO_FILE_OPEN;
+  if (files.openFile < 0) return NO_FILE_OPEN;
   uint32_t got = 0;
   while (got < count) {
-    if (position >= readAheadStart && position < readAheadStart + readAheadLength) {
-      const uint32_t n = static_cast<uint32_t>(
-          std::min<uint64_t>(count - got, readAheadStart + readAheadLength - position));
-      std::memcpy(buffer + got, readAhead + (position - readAheadStart), n);
+    const uint64_t readAheadEnd = files.readAheadStart + files.readAheadLength;
+    if (files.position >= files.readAheadStart && files.position < readAheadEnd) {
+      const uint32_t n =
+          static_cast<uint32_t>(std::min<uint64_t>(count - got, readAheadEnd - files.position));
+      std::memcpy(buffer + got, files.readAhead + (files.position - files.readAheadStart), n);
       got += n;
-      position += n;
+      files.position += n;
       continue;
     }
     // A read as large as the window goes straight into the caller's buffer.
     const bool direct = count - got >= READ_AHEAD_BYTES;
-    uint8_t* to = direct ? buffer + got : readAhead;
-    const ssize_t n = pread(openFile, to, direct ? count - got : READ_AHEAD_BYTES,
-                            static_cast<off_t>(position));
+    uint8_t* to = direct ? buffer + got : files.readAhead;
+    const ssize_t n = pread(files.openFile, to, direct ? count - got : READ_AHEAD_BYTES,
+                            static_cast<off_t>(files.position));
     if (n < 0) {
       if (errno == EINTR) continue;
       return TextOf(errno);
@@ -115,10 +112,10 @@ const char* DosRead(uint8_t* buffer, uint32_t count) {
     if (n == 0) break;
     if (direct) {
       got += static_cast<uint32_t>(n);
-      position += static_cast<uint64_t>(n);
+      files.position += static_cast<uint64_t>(n);
     } else {
-      readAheadStart = position;
-      readAheadLength = static_cast<uint32_t>(n);
+      files.readAheadStart = files.position;
+      files.readAheadLength = static_cast<uint32_t>(n);
     }
   }
   std::memset(buffer + got, 0, count - got);
@@ -126,9 +123,9 @@ const char* DosRead(uint8_t* buffer, uint32_t count) {
 }
 
 const char* DosClose() {
-  if (openFile < 0) return NO_FILE_OPEN;
-  const int fd = openFile;
-  openFile = -1;
+  if (files.openFile < 0) return NO_FILE_OPEN;
+  const int fd = files.openFile;
+  files.openFile = -1;
   ForgetReadAhead();
   if (close(fd) != 0 && errno != EINTR) return TextOf(errno);
   return nullptr;

@@ -4,6 +4,17 @@
 #pragma once
 #include <cstdint>
 
+constexpr uint32_t READ_AHEAD_BYTES = 4096;
+
+// The open file and the window of it read ahead.
+struct DosFiles {
+  int openFile = -1;
+  uint64_t position = 0;  // where the next read starts
+  uint8_t readAhead[READ_AHEAD_BYTES] = {};
+  uint64_t readAheadStart = 0;   // the file position of readAhead[0]
+  uint32_t readAheadLength = 0;  // bytes of it that hold the file
+};
+
 // Opens for reading and writing, falling back to reading alone; a missing file is created
 // empty.
 const char* DosOpen(const char* fileName);
@@ -13,7 +24,3 @@ const char* DosSeek(uint32_t offset);
 const char* DosRead(uint8_t* buffer, uint32_t count);
 const char* DosClose();
 
-// The stop report for a file failure: the message and "Hit any key to return to system",
-// shown to the player and written to standard error, a key awaited where a player can press
-// one, then the program ends with a non-zero exit code.
-[[noreturn]] void StopReport(const char* message);

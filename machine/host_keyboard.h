@@ -26,18 +26,16 @@ const KeyInfo* FindKeyByName(std::string_view name);
 const KeyInfo* FindKeyById(KeyId id);
 
 // Queue an event for the next keyboard poll. A press of a key already down and a release of
-// a key not down are ignored (host key repeats never reach the machine).
+// a key not down are ignored (host key repeats never reach the machine). A poll takes the
+// waiting events in order, up to a release of a key whose press it took: that release and
+// what follows wait for the next poll, so a tap shorter than a poll still shows its make code
+// for a poll, whoever the host is.
 void KeyboardPressKey(KeyId id);
 void KeyboardReleaseKey(KeyId id);
 // Releases every held key (a window that loses focus).
 void KeyboardReleaseAll();
 bool KeyboardKeyIsDown(KeyId id);
-// Whether a press of the key is queued and not yet taken in by a poll.
-bool KeyboardPressIsWaiting(KeyId id);
 
 // Called for every key event the machine takes in, with the logical ms of the poll.
 using KeyEventObserver = void (*)(int64_t logicalMs, KeyId id, bool down);
 void SetKeyEventObserver(KeyEventObserver observer);
-
-// Back to no keys, empty buffer, port 0 (a new run, tests).
-void ResetKeyboard();

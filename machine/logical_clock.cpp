@@ -1,19 +1,13 @@
 #include "machine/logical_clock.h"
 
-namespace {
-int64_t now = 0;
-ClockListener listener = nullptr;
-}  // namespace
+#include "machine/machine.h"
 
-int64_t LogicalNow() { return now; }
+int64_t LogicalNow() { return machine.clock.now; }
 
 void AdvanceLogicalClockTo(int64_t picoseconds) {
-  if (picoseconds <= now) return;
-  const int64_t from = now;
-  now = picoseconds;
-  if (listener) listener(from, now);
+  const int64_t from = machine.clock.now;
+  if (picoseconds <= from) return;
+  machine.clock.now = picoseconds;
+  // Every retrace that the move passes begins on the way.
+  machine.vga.BeginRetraces(from, picoseconds);
 }
-
-void ResetLogicalClock() { now = 0; }
-
-void SetClockListener(ClockListener newListener) { listener = newListener; }

@@ -12,10 +12,7 @@ int64_t LogicalNow();
 inline int64_t LogicalMs() { return LogicalNow() / PICOSECONDS_PER_MS; }
 // Moves the clock forward to the given time; an earlier time leaves it unchanged.
 void AdvanceLogicalClockTo(int64_t picoseconds);
-// Back to 0, for a new run (tests).
-void ResetLogicalClock();
 
-// Told of every move of the clock, with the time before and after it (the VGA model uses
-// it to begin each retrace that the move passes).
-using ClockListener = void (*)(int64_t from, int64_t to);
-void SetClockListener(ClockListener listener);
+struct LogicalClock {
+  int64_t now = 0;  // picoseconds since program start
+};

@@ -12,6 +12,12 @@ struct Picture {
   uint8_t dac[256][3] = {};     // 6-bit red, green, blue
 };
 
+// A 6-bit DAC component as an 8-bit one: c * 255 / 63, rounded to nearest (screenshots, the
+// window and the page all turn the DAC into colours this way).
+constexpr uint8_t DacComponentTo8Bit(uint8_t component) {
+  return static_cast<uint8_t>((component * 255 + 31) / 63);
+}
+
 // Whether two pictures show the same: size, pixels and DAC.
 inline bool SamePicture(const Picture& a, const Picture& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels &&

@@ -7,7 +7,7 @@
 
 #include "machine/bios_text_screen.h"
 #include "machine/picture.h"
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "machine/video_bios.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The stop report for a file failure: the message in text mode and on standard error, a
 // key awaited where a player can press one, then the program ends with exit code 1.
+#include "machine/stop_report.h"
+
 #include <cstdio>
 
 #include "machine/dos_files.h"

@@ -1,7 +1,8 @@
-// The software VGA: one program-wide adapter, reached as the original reached the real one,
-// through port output and input and byte reads and writes in the A000h window.
-// Memory and register operations are inline so that the library's loops cost a few word
-// operations per byte; the retrace (Input Status 1) and the scan-out live in their own files.
+// The software VGA, block by block. The program reaches it as the original reached the real
+// one, through port output and input and byte reads and writes in the A000h window
+// (machine/ports.h). Memory and register operations are inline so that the library's loops
+// cost a few word operations per byte; the retrace (Input Status 1) and the scan-out live in
+// their own files.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -210,32 +211,3 @@ struct Vga {
   // moves the clock to the start of the retrace before the library writes the start address.
   void BeginRetraces(int64_t from, int64_t to);
 };
-
-// The adapter of this program.
-extern Vga vga;
-
-// Power-on followed by the text mode DOS leaves the program in: 80 x 25, cleared.
-// The logical clock is not touched.
-void ResetVga();
-
-inline void outb(uint16_t port, uint8_t value) { vga.Out(port, value); }
-// Index in the low byte to the port, value in the high byte to the port after it.
-inline void outw(uint16_t port, uint16_t value) {
-  vga.Out(port, static_cast<uint8_t>(value));
-  vga.Out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-}
-inline uint8_t inb(uint16_t port) { return vga.In(port); }
-
-// Byte reads and writes in the A000h window; offsets wrap modulo 65536.
-inline uint8_t ReadVideoMemory(uint16_t offset) { return vga.Read(offset); }
-inline void WriteVideoMemory(uint16_t offset, uint8_t value) { vga.Write(offset, value); }
-// A 16-bit write: the low byte at the offset, the high byte at the next.
-inline void WriteVideoMemoryWord(uint16_t offset, uint16_t value) {
-  vga.Write(offset, static_cast<uint8_t>(value));
-  vga.Write(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
-}
-// REP MOVSB in the window: `count` byte moves, each a read at from + i then a write of that
-// byte at to + i, in ascending order.
-inline void MoveVideoMemory(uint16_t from, uint16_t to, uint32_t count) {
-  vga.LatchCopy(from, to, count);
-}

@@ -6,12 +6,11 @@
 #include "machine/bios_mode_registers.h"
 #include "machine/bios_palette.h"
 #include "machine/bios_text_screen.h"
-#include "machine/vga.h"
+#include "machine/machine.h"
+#include "machine/ports.h"
 
 namespace {
-uint8_t biosMode = 0;
-int cursorRow = 0;
-int cursorColumn = 0;
+constexpr VideoBios& bios = machine.videoBios;
 
 void LoadRegisters(const BiosModeRegisters& r) {
   outw(PORT_SEQUENCER_INDEX, 0x0100);  // hold the sequencer while the clock changes
@@ -54,10 +53,10 @@ void ScrollTextUp() {
 }
 
 void NewLine() {
-  cursorColumn = 0;
-  if (++cursorRow == TEXT_ROWS) {
+  bios.cursorColumn = 0;
+  if (++bios.cursorRow == TEXT_ROWS) {
     ScrollTextUp();
-    cursorRow = TEXT_ROWS - 1;
+    bios.cursorRow = TEXT_ROWS - 1;
   }
 }
 }  // namespace
@@ -66,7 +65,7 @@ void BiosSetMode(uint8_t mode) {
   const BiosModeRegisters* registers = FindBiosModeRegisters(mode);
   if (!registers) return;  // a mode this BIOS does not offer: nothing changes
   LoadRegisters(*registers);
-  biosMode = mode;
+  bios.mode = mode;
   if (mode == BIOS_MODE_320X200_256) {
     DefaultPalette256(vga.dac.entries);
     FillMemory(0);
@@ -74,17 +73,17 @@ void BiosSetMode(uint8_t mode) {
     DefaultPaletteEga(vga.dac.entries);
     FillMemory(mode == BIOS_MODE_TEXT_80X25 ? (TEXT_ATTRIBUTE_NORMAL << 8 | TEXT_BLANK) : 0);
   }
-  cursorRow = 0;
-  cursorColumn = 0;
+  bios.cursorRow = 0;
+  bios.cursorColumn = 0;
 }
 
 void BiosPrintLine(const char* text) {
-  if (biosMode == BIOS_MODE_TEXT_80X25) {
+  if (bios.mode == BIOS_MODE_TEXT_80X25) {
     for (const char* c = text; *c; ++c) {
       // Teletype output keeps the attribute already in the cell.
-      vga.memory.SetPlaneByte(0, TextCellOffset(cursorRow * TEXT_COLUMNS + cursorColumn),
+      vga.memory.SetPlaneByte(0, TextCellOffset(bios.cursorRow * TEXT_COLUMNS + bios.cursorColumn),
                               static_cast<uint8_t>(*c));
-      if (++cursorColumn == TEXT_COLUMNS) NewLine();
+      if (++bios.cursorColumn == TEXT_COLUMNS) NewLine();
     }
     NewLine();
   }

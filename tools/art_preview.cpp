@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "assets/background_loader.h"
+#include "assets/font_loader.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "hosts/common/picture_png.h"

@@ -1,5 +1,7 @@
 // MenuWidget: a vertical list of MenuItems centred on the page, the last item anchored; Up
 // and Down move the highlight round, Enter or Space chooses.
+#include "ui/menu_widget.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>

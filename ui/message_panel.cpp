@@ -1,5 +1,7 @@
 // MessagePanel: records 1 to lineCount of TextLines, each centred by its own length, with a
 // drop shadow, on the draw page.
+#include "ui/message_panel.h"
+
 #include <cmath>
 
 #include "ui/text_lines.h"

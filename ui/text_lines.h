@@ -25,7 +25,3 @@ extern MenuItem MenuItems[MENU_ITEM_COUNT + 1];
 // Stores at most the field's length and fills the rest with blanks.
 void SetTextLine(int record, const char* text);
 void SetMenuItem(int record, const char* text);
-
-void MessagePanel(int16_t lineCount);
-int16_t MenuWidget(int16_t itemCount, int16_t highlightColour, int16_t normalColour,
-                   const char* layout, int16_t itemSpacing);

@@ -1,14 +1,20 @@
 // TitleScreen: the title menu over the title picture, the setup menu with its six submenus,
 // the help and about texts, and the way back into play.
+#include "ui/title_screen.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "assets/background_loader.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "game/game_state.h"
-#include "game/screens.h"
+#include "levels/end_program.h"
+#include "levels/level_screens.h"
 #include "machine/keyboard.h"
+#include "ui/menu_widget.h"
+#include "ui/message_panel.h"
 #include "ui/text_lines.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"

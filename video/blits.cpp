@@ -3,7 +3,7 @@
 // time, which comes to the same bytes.
 #include <algorithm>
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 

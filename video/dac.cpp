@@ -1,7 +1,7 @@
 // The DAC colour table through ports 3C7h, 3C8h and 3C9h.
 #include "video/dac.h"
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "video/display_modes.h"
 
 void SetDacColour(uint16_t index, int16_t red, int16_t green, int16_t blue) {

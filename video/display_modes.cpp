@@ -1,7 +1,7 @@
 // Mode set-up, the draw and shown page, the window and the retrace wait.
 #include "video/display_modes.h"
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "machine/video_bios.h"
 #include "video/mode_table.h"
 

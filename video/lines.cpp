@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 #include "video/span.h"

@@ -1,5 +1,5 @@
 // The whole-page copy through the latches.
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 

@@ -1,5 +1,5 @@
 // CopyPageRect: a rectangle from one page to another through the latches.
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "video/display_modes.h"
 #include "video/edge_masks.h"
 #include "video/page_drawing.h"

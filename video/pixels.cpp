@@ -1,7 +1,7 @@
 // Single pixels and filled rectangles on the draw page.
 #include <algorithm>
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 #include "video/span.h"

@@ -1,6 +1,6 @@
 #include "video/span.h"
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "video/edge_masks.h"
 
 void PaintSpan(uint16_t rowOffset, uint16_t left, uint16_t right, uint8_t colour) {

@@ -1,7 +1,7 @@
 // 8 x 8 text on the draw page, a byte position at a time with one Map Mask each.
 #include "video/text_drawing.h"
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "video/display_modes.h"
 
 namespace {

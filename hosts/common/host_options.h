@@ -15,10 +15,3 @@ struct HostOptions {
 // Parses argv; on --help or --version prints and sets exitNow with code 0; on a bad option
 // prints the refusal naming it and sets exitNow with code 2.
 HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode);
-
-// The program a host runs: returns its exit code (the game's RunProgram; tests pass their own).
-using HostedProgram = int (*)();
-
-// Each host runs the program and returns its exit code.
-int RunHeadlessHost(const HostOptions& options, HostedProgram program);
-int RunWindowHost(const HostOptions& options, HostedProgram program);

@@ -1,54 +1,48 @@
-// brakkel: parses the command line, prepares the run (data folder, trace, recording) and
-// hands the game to the window host or the headless host.
+// brakkel: parses the command line, prepares the run (data folder, script, trace, recording,
+// the starting time of day) and hands the game to the window host or the headless host.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <string>
 
 #include "game/frame_trace.h"
-#include "game/screens.h"
+#include "game/program_entry.h"
 #include "hosts/common/host_options.h"
 #include "hosts/common/launch_directory.h"
+#include "hosts/common/real_time.h"
 #include "hosts/common/script.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/window/window_host.h"
 #include "machine/host_keyboard.h"
 #include "machine/logical_clock.h"
-#include "machine/time_of_day.h"
 
 namespace {
 
 constexpr int USAGE_EXIT_CODE = 2;
 constexpr int FAILURE_EXIT_CODE = 1;
 
-std::string recordPath;
 ScriptRecorder recorder;
 
 void RecordKeyEvent(int64_t logicalMs, KeyId id, bool down) {
   recorder.KeyEvent(logicalMs, id, down);
 }
 
-// The recording starts once the host has set the run's starting time of day.
-int RecordedProgram() {
-  std::string error;
-  if (!recorder.Open(recordPath, StartTimeOfDay(), error)) {
-    std::fprintf(stderr, "brakkel: %s\n", error.c_str());
-    return USAGE_EXIT_CODE;
-  }
-  SetKeyEventObserver(RecordKeyEvent);
-  return RunProgram();
-}
-
-// Refuses a recording that could not be written before any window opens.
-bool CanWrite(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) {
-    std::fprintf(stderr, "brakkel: cannot write the recording %s: %s\n", path.c_str(),
+bool ReadScript(const std::string& path, Script& script) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "brakkel: cannot read the script %s: %s\n", path.c_str(),
                  std::strerror(errno));
     return false;
   }
-  std::fclose(file);
+  std::string error;
+  if (!ParseScript(in, script, error)) {
+    std::fprintf(stderr, "brakkel: script %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -63,6 +57,8 @@ int Run(int argc, char** argv) {
   options.recordPath = FromLaunchDirectory(options.recordPath);
   options.tracePath = FromLaunchDirectory(options.tracePath);
 
+  Script script;
+  if (options.headless && !ReadScript(options.scriptPath, script)) return USAGE_EXIT_CODE;
   if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "brakkel: cannot change to the data folder %s: %s\n",
                  options.dataDir.c_str(), std::strerror(errno));
@@ -76,15 +72,20 @@ int Run(int argc, char** argv) {
       return USAGE_EXIT_CODE;
     }
   }
-  HostedProgram program = RunProgram;
+  // A script's run starts at its own time of day, a window's at the time it opens.
+  const int64_t startHundredths =
+      options.headless ? script.startHundredths : TimeOfDayNowHundredths();
   if (!options.recordPath.empty()) {
-    if (!CanWrite(options.recordPath)) return USAGE_EXIT_CODE;
-    recordPath = options.recordPath;
-    program = RecordedProgram;
+    std::string error;
+    if (!recorder.Open(options.recordPath, startHundredths, error)) {
+      std::fprintf(stderr, "brakkel: %s\n", error.c_str());
+      return USAGE_EXIT_CODE;
+    }
+    SetKeyEventObserver(RecordKeyEvent);
   }
 
-  const int code = options.headless ? RunHeadlessHost(options, program)
-                                    : RunWindowHost(options, program);
+  const int code = options.headless ? RunHeadlessHost(script, RunProgram)
+                                    : RunWindowHost(options, startHundredths, RunProgram);
   SetKeyEventObserver(nullptr);
   recorder.End(LogicalMs());
   recorder.Close();

@@ -1,12 +1,12 @@
 // Screenshots: the displayed picture as an 8-bit indexed PNG with the DAC as its palette.
+#include "hosts/common/picture_png.h"
+
 #include <png.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-
-#include "hosts/common/picture_png.h"
 
 namespace {
 const char* pngError = nullptr;
@@ -16,9 +16,6 @@ void OnPngError(png_structp png, png_const_charp message) {
   std::longjmp(png_jmpbuf(png), 1);
 }
 void OnPngWarning(png_structp, png_const_charp) {}
-
-// The 6-bit DAC components as 8-bit PNG components, rounded.
-png_byte Component8(uint8_t c) { return static_cast<png_byte>((c * 255 + 31) / 63); }
 }  // namespace
 
 bool WritePicturePng(const Picture& picture, const char* path, const char** error) {
@@ -44,9 +41,9 @@ bool WritePicturePng(const Picture& picture, const char* path, const char** erro
   }
   png_color palette[256];
   for (int e = 0; e < 256; ++e) {
-    palette[e].red = Component8(picture.dac[e][0]);
-    palette[e].green = Component8(picture.dac[e][1]);
-    palette[e].blue = Component8(picture.dac[e][2]);
+    palette[e].red = DacComponentTo8Bit(picture.dac[e][0]);
+    palette[e].green = DacComponentTo8Bit(picture.dac[e][1]);
+    palette[e].blue = DacComponentTo8Bit(picture.dac[e][2]);
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);

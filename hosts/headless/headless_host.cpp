@@ -1,6 +1,8 @@
 // The headless host: plays a script in virtual time. Key events are handed to the machine
 // at keyboard polls, screenshots are taken at retraces, and nobody ever sleeps, so the same
 // script gives the same run every time.
+#include "hosts/headless/headless_host.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "hosts/common/host_options.h"
+#include "hosts/common/hosted_run.h"
 #include "hosts/common/launch_directory.h"
 #include "hosts/common/picture_png.h"
 #include "hosts/common/quit_signals.h"
@@ -21,14 +24,13 @@
 
 namespace {
 
-constexpr int USAGE_EXIT_CODE = 2;
 constexpr int SHOT_FAILURE_EXIT_CODE = 1;
 // A game that polls this long without waiting for a single retrace, with the script spent,
 // waits for a key that nobody will press.
 constexpr int64_t IDLE_LIMIT = 10'000 * PICOSECONDS_PER_MS;
 constexpr int64_t NEVER = std::numeric_limits<int64_t>::max();
 
-class HeadlessHost final : public HostLink {
+class HeadlessHost final : public RunHost {
  public:
   explicit HeadlessHost(const Script& script) : events_(script.events) {
     for (const ScriptEvent& event : events_) {
@@ -130,36 +132,7 @@ class HeadlessHost final : public HostLink {
 
 }  // namespace
 
-int RunHeadlessHost(const HostOptions& options, HostedProgram program) {
-  const std::string scriptPath = FromLaunchDirectory(options.scriptPath);
-  std::ifstream in(scriptPath);
-  if (!in) {
-    std::fprintf(stderr, "brakkel: cannot read the script %s: %s\n", scriptPath.c_str(),
-                 std::strerror(errno));
-    return USAGE_EXIT_CODE;
-  }
-  Script script;
-  std::string error;
-  if (!ParseScript(in, script, error)) {
-    std::fprintf(stderr, "brakkel: script %s: %s\n", scriptPath.c_str(), error.c_str());
-    return USAGE_EXIT_CODE;
-  }
-
-  ResetLogicalClock();
-  ResetKeyboard();
-  SetStartTimeOfDay(script.startHundredths);
+int RunHeadlessHost(const Script& script, HostedProgram program) {
   HeadlessHost host(script);
-  InstallQuitSignals();
-  SetHostLink(&host);
-  struct Uninstall {
-    ~Uninstall() {
-      SetHostLink(nullptr);
-      RestoreQuitSignals();
-    }
-  } uninstall;
-  try {
-    return program();
-  } catch (const ProgramExit& exit) {
-    return exit.code;
-  }
+  return RunHosted(host, script.startHundredths, program);
 }

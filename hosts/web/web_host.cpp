@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "game/screens.h"
+#include "game/program_entry.h"
+#include "hosts/common/hosted_run.h"
+#include "hosts/common/presenter.h"
 #include "hosts/common/real_time.h"
 #include "hosts/web/web_keys.h"
-#include "hosts/window/window_picture.h"
-#include "machine/host_key_events.h"
 #include "machine/host_keyboard.h"
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
@@ -53,9 +53,9 @@ constexpr size_t KEY_CODE_SIZE = 32;
 constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
 constexpr int64_t NS_PER_MS = 1'000'000;
 
-class WebHost final : public HostLink {
+class WebHost final : public RunHost {
  public:
-  void Start() { anchorNs_ = MonotonicNs(); }
+  void StartRun() override { anchorNs_ = MonotonicNs(); }
 
   void KeyboardPoll() override {
     if (CatchUp(LogicalNow(), MAX_POLL_LEAD_NS)) TakeKeyEvents();
@@ -87,48 +87,44 @@ class WebHost final : public HostLink {
 
   // Page key events: 1 down, 0 up, 2 every key let go (the page lost the focus).
   void TakeKeyEvents() {
-    keys_.HandOver();
     char code[KEY_CODE_SIZE];
     for (int kind; (kind = WebTakeKeyEvent(code, sizeof code)) >= 0;) {
       if (kind == 2) {
-        keys_.ReleaseAll();
+        KeyboardReleaseAll();
         continue;
       }
       const KeyId id = KeyIdForWebCode(code);
       if (id == 0) continue;
       if (kind == 1) {
-        keys_.Press(id);
+        KeyboardPressKey(id);
       } else {
-        keys_.Release(id);
+        KeyboardReleaseKey(id);
       }
     }
   }
 
   // The picture of this retrace; one that shows nothing new is not sent again.
   void Present() {
-    RenderDisplayedPicture(next_);
-    if (SamePicture(next_, shown_)) {
-      WebRetrace(nullptr, shown_.width, shown_.height);
+    if (!presenter_.TakeRetrace()) {
+      WebRetrace(nullptr, presenter_.Shown().width, presenter_.Shown().height);
       return;
     }
-    std::swap(next_, shown_);
+    const Picture& shown = presenter_.Shown();
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
       // Bytes in memory R, G, B, A: what the canvas's ImageData holds.
-      colours[i] = uint32_t{DacComponentTo8Bit(shown_.dac[i][0])} |
-                   uint32_t{DacComponentTo8Bit(shown_.dac[i][1])} << 8 |
-                   uint32_t{DacComponentTo8Bit(shown_.dac[i][2])} << 16 | 0xFF000000u;
+      colours[i] = uint32_t{DacComponentTo8Bit(shown.dac[i][0])} |
+                   uint32_t{DacComponentTo8Bit(shown.dac[i][1])} << 8 |
+                   uint32_t{DacComponentTo8Bit(shown.dac[i][2])} << 16 | 0xFF000000u;
     }
-    const size_t count = shown_.pixels.size();
+    const size_t count = shown.pixels.size();
     if (rgba_.size() != count) rgba_.resize(count);  // only when the screen size changes
-    for (size_t i = 0; i < count; ++i) rgba_[i] = colours[shown_.pixels[i]];
-    WebRetrace(reinterpret_cast<const uint8_t*>(rgba_.data()), shown_.width, shown_.height);
+    for (size_t i = 0; i < count; ++i) rgba_[i] = colours[shown.pixels[i]];
+    WebRetrace(reinterpret_cast<const uint8_t*>(rgba_.data()), shown.width, shown.height);
   }
 
-  HostKeyEvents keys_;  // a tap's release waits for a poll to take its press in
   int64_t anchorNs_ = 0;
-  Picture shown_;  // what the canvas shows
-  Picture next_;   // this retrace's picture, before it is known to differ
+  Presenter presenter_;
   std::vector<uint32_t> rgba_;
 };
 
@@ -138,16 +134,8 @@ int RunWebHost() {
                  GAME_FOLDER, std::strerror(errno));
     return FAILURE_EXIT_CODE;
   }
-  ResetLogicalClock();
-  ResetKeyboard();
-  SetStartTimeOfDay(TimeOfDayNowHundredths());
   WebHost host;
-  SetHostLink(&host);
-  struct Uninstall {
-    ~Uninstall() { SetHostLink(nullptr); }
-  } uninstall;
-  host.Start();
-  return RunProgram();
+  return RunHosted(host, TimeOfDayNowHundredths(), RunProgram);
 }
 
 }  // namespace

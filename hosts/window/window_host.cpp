@@ -1,6 +1,8 @@
 // The window host: runs the machine in an SDL window in real time. The displayed picture is
 // presented at each retrace the VGA model begins, key events are handed to the machine at its
 // keyboard polls, and the host sleeps until the wall clock has caught up with the logical one.
+#include "hosts/window/window_host.h"
+
 #include <SDL.h>
 
 #include <cerrno>
@@ -12,19 +14,19 @@
 #include <utility>
 
 #include "hosts/common/host_options.h"
+#include "hosts/common/hosted_run.h"
 #include "hosts/common/picture_png.h"
+#include "hosts/common/presenter.h"
 #include "hosts/common/quit_signals.h"
 #include "hosts/common/real_time.h"
 #include "hosts/window/screenshot_name.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_picture.h"
-#include "machine/host_key_events.h"
 #include "machine/host_keyboard.h"
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
 #include "machine/picture.h"
 #include "machine/program_end.h"
-#include "machine/time_of_day.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ constexpr const char* PRESENT_LOG_VARIABLE = "BRAKKEL_PRESENT_LOG";
 constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
 constexpr int64_t POLL_PUMP_INTERVAL = 16 * PICOSECONDS_PER_MS;
 
-class WindowHost final : public HostLink {
+class WindowHost final : public RunHost {
  public:
   ~WindowHost() override {
     if (presentLog_ != nullptr) std::fclose(presentLog_);
@@ -81,12 +83,11 @@ class WindowHost final : public HostLink {
     return true;
   }
 
-  void Start() { pacer_.Start(); }
+  void StartRun() override { pacer_.Start(); }
 
   void KeyboardPoll() override {
     const int64_t now = LogicalNow();
     const bool slept = pacer_.CatchUp(now, MAX_POLL_LEAD_NS);
-    keys_.HandOver();
     if (!slept && now - lastPumpAt_ < POLL_PUMP_INTERVAL) return;
     Pump();
     CheckQuit();
@@ -139,7 +140,7 @@ class WindowHost final : public HostLink {
       return;
     }
     const KeyId id = KeyIdForScancode(scancode);
-    if (id != 0) keys_.Press(id);
+    if (id != 0) KeyboardPressKey(id);
   }
 
   void KeyUp(const SDL_KeyboardEvent& key) {
@@ -149,13 +150,13 @@ class WindowHost final : public HostLink {
       return;
     }
     const KeyId id = KeyIdForScancode(scancode);
-    if (id != 0) keys_.Release(id);
+    if (id != 0) KeyboardReleaseKey(id);
   }
 
   void WindowEvent(const SDL_WindowEvent& window) {
     switch (window.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        keys_.ReleaseAll();
+        KeyboardReleaseAll();
         enterTakenByHost_ = false;
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -178,10 +179,11 @@ class WindowHost final : public HostLink {
 
   // What the window shows; before the first present, the picture of the last retrace.
   void WriteScreenshot() {
-    const Picture* picture = &shown_;
-    if (shown_.width == 0) {
-      RenderDisplayedPicture(next_);
-      picture = &next_;
+    Picture current;
+    const Picture* picture = &presenter_.Shown();
+    if (picture->width == 0) {  // before the first retrace: what the VGA shows now
+      RenderDisplayedPicture(current);
+      picture = &current;
     }
     std::string error;
     const std::string path = TakeScreenshotName("", error);
@@ -199,10 +201,7 @@ class WindowHost final : public HostLink {
 
   // The picture of this retrace; one that shows nothing new is not presented again.
   void Present() {
-    RenderDisplayedPicture(next_);
-    if (SamePicture(next_, shown_)) return;
-    std::swap(next_, shown_);
-    Draw();
+    if (presenter_.TakeRetrace()) Draw();
   }
 
   bool FetchSurface(std::string& error) {
@@ -237,14 +236,15 @@ class WindowHost final : public HostLink {
     }
     const int64_t begin = MonotonicNs();
     SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface_;
+    const Picture& shown = presenter_.Shown();
     for (int i = 0; i < 256; ++i) {
       palette_[i] =
-          SDL_MapRGB(target->format, DacComponentTo8Bit(shown_.dac[i][0]),
-                     DacComponentTo8Bit(shown_.dac[i][1]), DacComponentTo8Bit(shown_.dac[i][2]));
+          SDL_MapRGB(target->format, DacComponentTo8Bit(shown.dac[i][0]),
+                     DacComponentTo8Bit(shown.dac[i][1]), DacComponentTo8Bit(shown.dac[i][2]));
     }
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    scaler_.Draw(shown_, palette_, black, static_cast<uint32_t*>(target->pixels), target->pitch / 4,
+    scaler_.Draw(shown, palette_, black, static_cast<uint32_t*>(target->pixels), target->pitch / 4,
                  target->w, target->h);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (shadow_ != nullptr) SDL_BlitSurface(shadow_, nullptr, surface_, nullptr);
@@ -264,10 +264,8 @@ class WindowHost final : public HostLink {
   RealTimePacer pacer_;
   PictureScaler scaler_;
   uint32_t palette_[256] = {};
-  Picture shown_;  // what the window shows
-  Picture next_;   // this retrace's picture, before it is known to differ
+  Presenter presenter_;
   int64_t lastPumpAt_ = 0;
-  HostKeyEvents keys_;  // a tap's release waits for a poll to take its press in
   bool closeRequested_ = false;
   bool quitting_ = false;
   bool enterTakenByHost_ = false;
@@ -275,28 +273,12 @@ class WindowHost final : public HostLink {
 
 }  // namespace
 
-int RunWindowHost(const HostOptions& options, HostedProgram program) {
-  ResetLogicalClock();
-  ResetKeyboard();
-  SetStartTimeOfDay(TimeOfDayNowHundredths());
+int RunWindowHost(const HostOptions& options, int64_t startHundredths, HostedProgram program) {
   WindowHost host;
   std::string error;
   if (!host.Open(options, error)) {
     std::fprintf(stderr, "brakkel: cannot open the window: %s\n", error.c_str());
     return WINDOW_FAILURE_EXIT_CODE;
   }
-  InstallQuitSignals();
-  SetHostLink(&host);
-  struct Uninstall {
-    ~Uninstall() {
-      SetHostLink(nullptr);
-      RestoreQuitSignals();
-    }
-  } uninstall;
-  host.Start();
-  try {
-    return program();
-  } catch (const ProgramExit& exit) {
-    return exit.code;
-  }
+  return RunHosted(host, startHundredths, program);
 }

@@ -20,11 +20,6 @@ struct PictureArea {
 // than 320 x 240 gets the largest 4:3 area that fits.
 PictureArea FitPictureArea(int windowWidth, int windowHeight);
 
-// A 6-bit DAC component as an 8-bit one, the same way screenshots write it.
-constexpr uint8_t DacComponentTo8Bit(uint8_t component) {
-  return static_cast<uint8_t>((component * 255 + 31) / 63);
-}
-
 // Draws pictures into a 32-bit pixel buffer of a given window size. The scaling maps are
 // rebuilt only when the picture size or the window size changes, so a frame allocates nothing.
 class PictureScaler {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "assets/font_loader.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "tests/assets/asset_test_folder.h"

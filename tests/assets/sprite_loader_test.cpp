@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "assets/background_loader.h"
+#include "assets/font_loader.h"
 #include "assets/sprite_table.h"
 #include "machine/program_end.h"
 #include "tests/assets/asset_test_folder.h"

@@ -102,7 +102,6 @@ TEST_F(ControlsTest, OtherBytesAndBothArrowsStopOrFollowTheLastCode) {
 
 TEST_F(ControlsTest, KeystrokesTypedDuringPlayAreThrownAway) {
   Press("A");
-  Release("A");
   Press("B");
   RunFrame();
   EXPECT_EQ(controlsScancode, 48);

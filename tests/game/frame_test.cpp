@@ -29,9 +29,9 @@ class FrameTest : public ::testing::Test {
     StartPlayMachine();
     for (int i = 1; i <= PAD_SEGMENTS; ++i) PadRing[i].trackPos = static_cast<int16_t>(4 * i + 30);
     SetField({{17, 14, 1}});
-    // Any byte but the arrows: the pad stands.
+    // Any byte but the arrows: the pad stands. (A tap's release would wait for a later poll
+    // and hold up whatever a test presses after it.)
     KeyboardPressKey(KeyNamed("A"));
-    KeyboardReleaseKey(KeyNamed("A"));
   }
   void TearDown() override {
     CloseFrameTrace();
@@ -194,7 +194,7 @@ TEST_F(FrameTest, TraceLineHoldsEveryFieldInOrder) {
 
   EXPECT_EQ(first[0].second, "1");
   EXPECT_EQ(first[1].second, std::to_string(firstMs));
-  EXPECT_EQ(first[2].second, "158");  // the break code of A
+  EXPECT_EQ(first[2].second, "30");  // the make code of A
   EXPECT_EQ(first[3].second, "2");
   EXPECT_EQ(first[4].second, "5");
   EXPECT_EQ(std::strtof(first[5].second.c_str(), nullptr), x1);

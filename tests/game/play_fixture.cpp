@@ -11,8 +11,10 @@
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "game/game_state.h"
+#include "game/program_state.h"
 #include "levels/level_data.h"
 #include "machine/logical_clock.h"
+#include "machine/machine.h"
 #include "machine/time_of_day.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
@@ -60,13 +62,9 @@ void KeyEventsHost::KeyboardPoll() {
 void StartPlayMachine(KeyEventsHost* host) {
   EnterScratchFolder();
   SetHostLink(host);
-  ResetLogicalClock();
-  ResetKeyboard();
-  SetStartTimeOfDay(int64_t{SECONDS_PER_DAY} * 100 / 2);
-  ResetGameVariables();
-  ResetLevelData();
+  ResetMachine();
+  ResetProgramState();
   GameState.levelCount = ReadLevelCount();
-  paletteDimmed = 0;
   ASSERT_NE(OpenMode(4), 0);
   SetDrawPage(WorkPage);
   FillSlot(1, 10, 10, BALL_COLOUR);

@@ -10,7 +10,7 @@
 
 #include "game/frame_trace.h"
 #include "game/game_state.h"
-#include "game/screens.h"
+#include "game/program_entry.h"
 #include "machine/logical_clock.h"
 #include "machine/program_end.h"
 #include "tests/game/play_fixture.h"

@@ -2,14 +2,17 @@
 // the same on every run, keys taken at their script's ms, and the ways a run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "hosts/common/host_options.h"
+#include "hosts/common/script.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/keyboard.h"
 #include "machine/logical_clock.h"
 #include "machine/program_end.h"
@@ -80,6 +83,17 @@ int TwentySecondsProgram() {
   return 5;
 }
 
+// A frame loop that notes the port byte each frame acts on, for 400 logical ms.
+std::vector<uint8_t> framePorts;
+int FramePortsProgram() {
+  OpenTestPicture();
+  while (LogicalMs() < 400) {
+    framePorts.push_back(ReadScancodePort());
+    WaitRetrace();
+  }
+  return 0;
+}
+
 class HeadlessHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,13 +113,15 @@ class HeadlessHostTest : public ::testing::Test {
     for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@')) {
       script.replace(at, 1, folder.string());
     }
-    const fs::path path = folder / "script.txt";
-    std::ofstream(path) << script;
-    HostOptions options;
-    options.headless = true;
-    options.scriptPath = path.string();
+    std::istringstream in(script);
+    Script parsed;
+    std::string error;
+    if (!ParseScript(in, parsed, error)) {
+      ADD_FAILURE() << "the script is refused: " << error;
+      return -1;
+    }
     testing::internal::CaptureStderr();
-    const int code = RunHeadlessHost(options, program);
+    const int code = RunHeadlessHost(parsed, program);
     err = testing::internal::GetCapturedStderr();
     return code;
   }
@@ -152,6 +168,16 @@ TEST_F(HeadlessHostTest, KeysAreTakenAtTheFirstPollOfTheirMs) {
   EXPECT_EQ(taken, (std::vector<Taken>{{250, "a"}, {1234, "B"}}));
 }
 
+TEST_F(HeadlessHostTest, ATapWithinOneMsShowsItsMakeCodeForAFrame) {
+  framePorts.clear();
+  ASSERT_EQ(Run("100 down Right\n100 up Right\n", FramePortsProgram), 0) << err;
+  const auto make = std::find(framePorts.begin(), framePorts.end(), 77);
+  ASSERT_NE(make, framePorts.end()) << "no frame saw Right's make code, only its break";
+  ASSERT_NE(make + 1, framePorts.end());
+  EXPECT_EQ(*(make + 1), 77 + 128) << "the next frame sees the release";
+  EXPECT_EQ(std::count(framePorts.begin(), framePorts.end(), 77), 1);
+}
+
 TEST_F(HeadlessHostTest, HeldKeyRepeatsInVirtualTime) {
   ASSERT_EQ(Run("1000 down Down\n1600 up Down\n2000 quit\n", MenuProgram), 0) << err;
   const std::string down("\0P", 2);
@@ -183,21 +209,6 @@ TEST_F(HeadlessHostTest, RunEndsWhenTheGameWaitsTenSecondsForAKeyNobodyPresses) 
 TEST_F(HeadlessHostTest, DrawingFramesIsNotWaitingForAKey) {
   EXPECT_EQ(Run("100 down A\n150 up A\n", TwentySecondsProgram), 5) << err;
   EXPECT_GE(LogicalMs(), 20000);
-}
-
-TEST_F(HeadlessHostTest, BadScriptIsRefusedWithItsLineBeforeAnythingRuns) {
-  EXPECT_EQ(Run("100 down A\n200 down Nope\n", SquareProgram), 2);
-  EXPECT_NE(err.find("line 2: unknown key 'Nope'"), std::string::npos) << err;
-  EXPECT_FALSE(programRan);
-
-  HostOptions options;
-  options.headless = true;
-  options.scriptPath = (folder / "missing.txt").string();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(RunHeadlessHost(options, SquareProgram), 2);
-  const std::string missing = testing::internal::GetCapturedStderr();
-  EXPECT_NE(missing.find("missing.txt"), std::string::npos) << missing;
-  EXPECT_FALSE(programRan);
 }
 
 TEST_F(HeadlessHostTest, ShotThatCannotBeWrittenEndsTheRunWithExitCodeOne) {

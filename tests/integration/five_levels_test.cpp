@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/screens.h"
+#include "game/program_entry.h"
 #include "machine/host_keyboard.h"
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
-#include "machine/vga.h"
+#include "machine/machine.h"
+#include "machine/ports.h"
 #include "tests/support/brakkel_run.h"
 
 namespace {
@@ -50,9 +51,7 @@ TEST(WholeGame, FiveLevelsThenTheCreditLineAndExitCodeZero) {
   BrakkelRunFolder run;
   char* previous = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(run.data().c_str()), 0);
-  ResetVga();
-  ResetKeyboard();
-  ResetLogicalClock();
+  ResetMachine();
   LevelSkippingHost host;
   SetHostLink(&host);
 

@@ -6,12 +6,14 @@
 
 #include "assets/palette_loader.h"
 #include "game/game_state.h"
-#include "game/screens.h"
+#include "levels/end_program.h"
 #include "levels/level_data.h"
+#include "levels/level_screens.h"
 #include "machine/logical_clock.h"
 #include "machine/program_end.h"
 #include "tests/levels/test_machine.h"
 #include "ui/text_lines.h"
+#include "ui/title_screen.h"
 #include "video/display_modes.h"
 
 namespace {

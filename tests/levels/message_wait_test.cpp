@@ -3,6 +3,7 @@
 
 #include "levels/message_wait.h"
 #include "machine/logical_clock.h"
+#include "machine/machine.h"
 #include "machine/time_of_day.h"
 #include "tests/levels/test_machine.h"
 
@@ -31,7 +32,7 @@ TEST_F(MessageWaitTest, EndsAtTheFirstKeyPastTheHalfSecondMark) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startHundredths);
     StartTestMachine();
-    SetStartTimeOfDay(c.startHundredths);
+    machine.timeOfDay.startHundredths = c.startHundredths;
     KeyScheduleHost host;
     for (int64_t ms = 0; ms <= 2000; ms += 10) host.Add(ms, "A");
     SetHostLink(&host);
@@ -41,7 +42,7 @@ TEST_F(MessageWaitTest, EndsAtTheFirstKeyPastTheHalfSecondMark) {
 }
 
 TEST_F(MessageWaitTest, AKeyBeforeTheMarkIsSwallowed) {
-  SetStartTimeOfDay(10030);  // mark 100; the wait may end from 100.51 s, logical 210 ms
+  machine.timeOfDay.startHundredths = 10030;  // mark 100; the wait may end from 100.51 s, logical 210 ms
   KeyScheduleHost host;
   host.Add(100, "Space");   // too early
   host.Add(200, "Enter");   // exactly half a second past the mark: still too early
@@ -52,7 +53,7 @@ TEST_F(MessageWaitTest, AKeyBeforeTheMarkIsSwallowed) {
 }
 
 TEST_F(MessageWaitTest, AHeldKeyEndsItAtItsFirstRepeatAfterTheMark) {
-  SetStartTimeOfDay(10060);  // mark 101: the wait may end from logical 910 ms
+  machine.timeOfDay.startHundredths = 10060;  // mark 101: the wait may end from logical 910 ms
   KeyScheduleHost host;
   SetHostLink(&host);
   KeyboardPressKey(KeyNamed("Right"));  // held: repeats from 500 ms on, every 10000/109 ms
@@ -75,7 +76,7 @@ TEST_F(MessageWaitTest, AWaitAcrossMidnightEndsAsAtAnyOtherTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startHundredths);
     StartTestMachine();
-    SetStartTimeOfDay(c.startHundredths);
+    machine.timeOfDay.startHundredths = c.startHundredths;
     KeyScheduleHost host;
     for (int64_t ms = 0; ms <= 2000; ms += 10) host.Add(ms, "A");
     SetHostLink(&host);

@@ -13,8 +13,10 @@
 
 #include "assets/palette_loader.h"
 #include "game/game_state.h"
+#include "game/program_state.h"
 #include "levels/level_data.h"
 #include "machine/logical_clock.h"
+#include "machine/machine.h"
 #include "machine/time_of_day.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
@@ -76,13 +78,9 @@ int64_t KeyScheduleHost::LastPressMs() const {
 void StartTestMachine() {
   EnterScratchFolder();
   SetHostLink(&idleHost);
-  ResetLogicalClock();
-  ResetKeyboard();
-  SetStartTimeOfDay(int64_t{SECONDS_PER_DAY} * 100 / 2);
-  ResetGameVariables();
-  ResetLevelData();
+  ResetMachine();
+  ResetProgramState();
   GameState.levelCount = ReadLevelCount();
-  paletteDimmed = 0;
   ASSERT_NE(OpenMode(4), 0);
   SetFontHalf(SolidFontTable.data(), 0);
   SetDrawPage(WorkPage);

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "machine/host_key_events.h"
 #include "machine/host_keyboard.h"
 #include "machine/host_link.h"
 #include "machine/keyboard.h"
 #include "machine/logical_clock.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -57,8 +57,7 @@ void Observe(int64_t ms, KeyId id, bool down) { seen.push_back({ms, id, down}); 
 class KeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLogicalClock();
-    ResetKeyboard();
+    ResetMachine();
     SetHostLink(&host);
     seen.clear();
     SetKeyEventObserver(Observe);
@@ -66,8 +65,7 @@ class KeyboardTest : public ::testing::Test {
   void TearDown() override {
     SetKeyEventObserver(nullptr);
     SetHostLink(nullptr);
-    ResetKeyboard();
-    ResetLogicalClock();
+    ResetMachine();
   }
   // Polls the buffer until the clock reaches the ms; the logical ms of every keystroke taken.
   std::vector<int64_t> KeystrokeTimesUntil(int64_t endMs) {
@@ -116,7 +114,7 @@ TEST_F(KeyboardTest, KeystrokesOfOrdinaryAndExtendedKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + (c.shift ? " with Shift" : ""));
-    ResetKeyboard();
+    machine.keyboard = KeyboardState{};
     const int64_t ms = LogicalMs();
     if (c.shift) host.At(ms, "LShift", true);
     host.At(ms, c.key, true);
@@ -155,10 +153,8 @@ TEST_F(KeyboardTest, PortHoldsMakeThenBreakCodeUntilTheNextEvent) {
 TEST_F(KeyboardTest, BufferKeepsFifteenKeystrokesAndDropsTheRest) {
   const char* keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "A", "B", "C", "D",
                         "E", "F", "G"};
-  for (const char* key : keys) {
-    host.At(0, key, true);
-    host.At(0, key, false);
-  }
+  for (const char* key : keys) host.At(0, key, true);
+  for (const char* key : keys) host.At(1, key, false);
   std::string taken;
   for (std::string stroke = TakeKey(); !stroke.empty(); stroke = TakeKey()) taken += stroke;
   EXPECT_EQ(taken, "1234567890abcde");
@@ -169,10 +165,8 @@ TEST_F(KeyboardTest, BufferIsARingThatKeepsOrderAcrossItsEnd) {
   std::string taken;
   const char* keys[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
   for (int round = 0; round < 4; ++round) {
-    for (const char* key : keys) {
-      host.At(LogicalMs(), key, true);
-      host.At(LogicalMs(), key, false);
-    }
+    for (const char* key : keys) host.At(LogicalMs(), key, true);
+    for (const char* key : keys) host.At(LogicalMs() + 1, key, false);
     for (int i = 0; i < 10; ++i) taken += TakeKey();
     NextMs();
   }
@@ -249,34 +243,22 @@ TEST_F(KeyboardTest, ObserverSeesEachTakenEventWithTheMsOfItsPoll) {
   host.At(1000, "Down", true);
   host.At(1000, "Down", false);
   KeystrokeTimesUntil(1600);
+  // A tap within one ms: its release is taken by the next poll.
   const std::vector<SeenEvent> expected = {{3, Id("A"), true},
                                            {5, Id("A"), false},
                                            {1000, Id("Down"), true},
-                                           {1000, Id("Down"), false}};
+                                           {1001, Id("Down"), false}};
   EXPECT_EQ(seen, expected) << "repeats are not key events";
 }
 
-TEST_F(KeyboardTest, APressWaitsUntilAPollTakesItIn) {
-  // What a host asks before it hands over a release: is the press still waiting?
+TEST_F(KeyboardTest, ATapInOnePollShowsItsMakeCodeForThatPoll) {
+  // A window's or a script's tap: press and release before one poll, then another key.
   KeyboardPressKey(Id("Esc"));
-  EXPECT_TRUE(KeyboardPressIsWaiting(Id("Esc")));
-  EXPECT_FALSE(KeyboardPressIsWaiting(Id("A")));
-  EXPECT_EQ(ReadScancodePort(), 1);
-  EXPECT_FALSE(KeyboardPressIsWaiting(Id("Esc")));
   KeyboardReleaseKey(Id("Esc"));
-  EXPECT_FALSE(KeyboardPressIsWaiting(Id("Esc"))) << "a release is not a press";
-}
-
-TEST_F(KeyboardTest, ATapHandedOverAtOnceShowsItsMakeCodeForAPoll) {
-  // A window's tap: press and release in one batch, then another key.
-  HostKeyEvents keys;
-  keys.Press(Id("Esc"));
-  keys.Release(Id("Esc"));
-  keys.Press(Id("A"));
+  KeyboardPressKey(Id("A"));
   EXPECT_EQ(ReadScancodePort(), 1) << "the press alone was taken in";
   EXPECT_EQ(ReadScancodePort(), 1);
   NextMs();
-  keys.HandOver();
   EXPECT_EQ(ReadScancodePort(), 30) << "then the release and what came after it";
   EXPECT_EQ(TakeKey(), std::string(1, 27));
   EXPECT_EQ(TakeKey(), "a");
@@ -320,7 +302,7 @@ TEST_F(KeyboardTest, ReleaseAllBreaksEveryHeldKey) {
 TEST_F(KeyboardTest, ResetForgetsKeysBufferAndPort) {
   host.At(0, "A", true);
   ReadScancodePort();
-  ResetKeyboard();
+  ResetMachine();
   EXPECT_FALSE(KeyboardKeyIsDown(Id("A")));
   EXPECT_EQ(TakeKey(), "");
   EXPECT_EQ(ReadScancodePort(), 0);

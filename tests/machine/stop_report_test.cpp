@@ -12,7 +12,9 @@
 #include "machine/host_link.h"
 #include "machine/keyboard.h"
 #include "machine/logical_clock.h"
+#include "machine/machine.h"
 #include "machine/program_end.h"
+#include "machine/stop_report.h"
 
 namespace fs = std::filesystem;
 
@@ -62,14 +64,12 @@ Report RunStopReport(const char* message) {
 class StopReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLogicalClock();
-    ResetKeyboard();
+    ResetMachine();
   }
   void TearDown() override {
     SetHostLink(nullptr);
     SetQuitHandler(nullptr);
-    ResetKeyboard();
-    ResetLogicalClock();
+    ResetMachine();
   }
 };
 

@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "machine/logical_clock.h"
+#include "machine/machine.h"
 #include "machine/time_of_day.h"
 
 namespace {
 
 class TimeOfDayTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetLogicalClock(); }
-  void TearDown() override {
-    ResetLogicalClock();
-    SetStartTimeOfDay(4320000);
-  }
+  void SetUp() override { ResetMachine(); }
+  void TearDown() override { ResetMachine(); }
 };
 
 TEST_F(TimeOfDayTest, StartsAtNoonUnlessToldOtherwise) {
@@ -45,17 +43,16 @@ TEST_F(TimeOfDayTest, FollowsTheLogicalClockInHundredthsAndWrapsAtMidnight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "start " << c.startHundredths << ", clock "
                                     << c.logicalPicoseconds << " ps");
-    ResetLogicalClock();
-    SetStartTimeOfDay(c.startHundredths);
+    ResetMachine(c.startHundredths);
     AdvanceLogicalClockTo(c.logicalPicoseconds);
     EXPECT_EQ(TimeOfDaySeconds(), c.seconds);
   }
 }
 
 TEST_F(TimeOfDayTest, StartOutsideADayIsTakenModuloADay) {
-  SetStartTimeOfDay(8640000 + 150);
+  ResetMachine(8640000 + 150);
   EXPECT_EQ(StartTimeOfDay(), 150);
-  SetStartTimeOfDay(-100);
+  ResetMachine(-100);
   EXPECT_EQ(StartTimeOfDay(), 8639900);
 }
 

@@ -7,6 +7,7 @@
 #include "machine/keyboard.h"
 #include "machine/logical_clock.h"
 #include "tests/levels/test_machine.h"
+#include "ui/menu_widget.h"
 #include "ui/text_lines.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
@@ -31,6 +32,16 @@ class MenuWidgetTest : public ::testing::Test {
 
   static int16_t Run(int16_t itemCount, const char* layout = "center") {
     return MenuWidget(itemCount, HIGHLIGHT, NORMAL, layout, 4);
+  }
+
+  // The next keystroke, polling for at most 10 logical ms: a queued tap's press reaches the
+  // buffer one poll after the release before it.
+  static std::string NextKeystroke() {
+    for (int ms = 0; ms < 10; ++ms) {
+      std::string key = TakeKey();
+      if (!key.empty()) return key;
+    }
+    return {};
   }
 
   // The pixels of one item's row band: its text colour's box.
@@ -106,7 +117,7 @@ TEST_F(MenuWidgetTest, TheChoiceLeavesTheHighlightWhereItWasAndTheRestOfTheKeys)
   EXPECT_FALSE(ItemAt(96, HIGHLIGHT).found);
   EXPECT_TRUE(ItemAt(96, NORMAL).found);
   EXPECT_TRUE(ItemAt(120, NORMAL).found) << "item 3 recoloured after the highlight left it";
-  EXPECT_EQ(TakeKey(), std::string("\0P", 2)) << "the Down after Enter is left waiting";
+  EXPECT_EQ(NextKeystroke(), std::string("\0P", 2)) << "the Down after Enter is left waiting";
 }
 
 TEST_F(MenuWidgetTest, AnAllBlankItemDrawsNothingButCanBeChosen) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/levels/test_machine.h"
+#include "ui/message_panel.h"
 #include "ui/text_lines.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"

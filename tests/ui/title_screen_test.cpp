@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/screens.h"
 #include "levels/level_data.h"
 #include "machine/logical_clock.h"
 #include "machine/program_end.h"
 #include "tests/levels/test_machine.h"
 #include "ui/text_lines.h"
+#include "ui/title_screen.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"

@@ -5,7 +5,7 @@
 
 #include "machine/logical_clock.h"
 #include "machine/picture.h"
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "machine/picture.h"
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
 #include "video/mode_table.h"

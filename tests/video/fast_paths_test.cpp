@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/common/picture_png.h"
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "tests/video/video_test_support.h"
 #include "video/dac.h"
 #include "video/display_modes.h"

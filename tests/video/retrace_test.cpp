@@ -4,7 +4,7 @@
 
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
 
@@ -71,7 +71,7 @@ TEST_F(FreshMachine, StatusBitShowsTheRetraceLinesOnly) {
   const Case cases[] = {{489, false}, {490, true},        {491, true},
                         {492, false}, {525 + 489, false}, {525 + 490, true}};
   for (const Case& c : cases) {
-    ResetLogicalClock();
+    machine.clock = LogicalClock{};
     AdvanceLogicalClockTo(t.LineStart(c.line));
     EXPECT_EQ((inb(PORT_INPUT_STATUS_1) & STATUS_VERTICAL_RETRACE) != 0, c.inRetrace)
         << "line " << c.line;

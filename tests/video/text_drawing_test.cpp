@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"

@@ -3,7 +3,7 @@
 
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
 

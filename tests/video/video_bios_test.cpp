@@ -8,7 +8,7 @@
 
 #include "machine/bios_text_screen.h"
 #include "machine/picture.h"
-#include "machine/vga.h"
+#include "machine/ports.h"
 #include "tests/video/video_test_support.h"
 
 namespace {

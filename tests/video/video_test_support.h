@@ -8,14 +8,14 @@
 
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
-#include "machine/vga.h"
+#include "machine/machine.h"
+#include "machine/ports.h"
 #include "video/display_modes.h"
 
 class FreshMachine : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLogicalClock();
-    ResetVga();
+    ResetMachine();
     VideoState = {};
   }
   void TearDown() override { SetHostLink(nullptr); }

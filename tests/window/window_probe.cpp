@@ -9,15 +9,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "hosts/common/host_options.h"
 #include "hosts/common/launch_directory.h"
+#include "hosts/common/real_time.h"
 #include "hosts/common/script.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/window/window_host.h"
 #include "machine/dos_files.h"
 #include "machine/host_keyboard.h"
 #include "machine/keyboard.h"
 #include "machine/logical_clock.h"
+#include "machine/stop_report.h"
 #include "machine/time_of_day.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
@@ -41,7 +46,6 @@ constexpr uint16_t MENU_COLOUR = 253;
 
 std::FILE* keyLog = nullptr;
 ScriptRecorder recorder;
-std::string recordPath;
 
 void LogKey(const std::string& key) {
   std::fprintf(keyLog, "%lld key", static_cast<long long>(LogicalMs()));
@@ -144,17 +148,6 @@ void RecordKeyEvent(int64_t logicalMs, KeyId id, bool down) {
   recorder.KeyEvent(logicalMs, id, down);
 }
 
-// The recording starts once the host has set the run's starting time of day.
-int RecordedProbeProgram() {
-  std::string error;
-  if (!recorder.Open(recordPath, StartTimeOfDay(), error)) {
-    std::fprintf(stderr, "window_probe: %s\n", error.c_str());
-    return 2;
-  }
-  SetKeyEventObserver(RecordKeyEvent);
-  return ProbeProgram();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,13 +163,27 @@ int main(int argc, char** argv) {
                  std::strerror(errno));
     return 2;
   }
-  HostedProgram program = ProbeProgram;
-  if (!options.recordPath.empty()) {
-    recordPath = options.recordPath;
-    program = RecordedProbeProgram;
+  Script script;
+  if (options.headless) {
+    std::ifstream in(options.scriptPath);
+    std::string error;
+    if (!in || !ParseScript(in, script, error)) {
+      std::fprintf(stderr, "window_probe: script %s: %s\n", options.scriptPath.c_str(),
+                   in ? error.c_str() : std::strerror(errno));
+      return 2;
+    }
   }
-  const int code =
-      options.headless ? RunHeadlessHost(options, program) : RunWindowHost(options, program);
+  const int64_t start = options.headless ? script.startHundredths : TimeOfDayNowHundredths();
+  if (!options.recordPath.empty()) {
+    std::string error;
+    if (!recorder.Open(options.recordPath, start, error)) {
+      std::fprintf(stderr, "window_probe: %s\n", error.c_str());
+      return 2;
+    }
+    SetKeyEventObserver(RecordKeyEvent);
+  }
+  const int code = options.headless ? RunHeadlessHost(script, ProbeProgram)
+                                    : RunWindowHost(options, start, ProbeProgram);
   SetKeyEventObserver(nullptr);
   recorder.Close();
   if (keyLog != nullptr) std::fclose(keyLog);

@@ -1,0 +1,23 @@
+#include "hosts/common/hosted_run.h"
+
+#include "hosts/common/quit_signals.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
+
+int RunHosted(RunHost& host, int64_t startHundredths, HostedProgram program) {
+  ResetMachine(startHundredths);
+  SetHostLink(&host);
+  InstallQuitSignals();
+  struct Unlink {
+    ~Unlink() {
+      RestoreQuitSignals();
+      SetHostLink(nullptr);
+    }
+  } unlink;
+  host.StartRun();
+  try {
+    return program();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+}
