@@ -1,4 +1,6 @@
-// Scan-out timing: the frame as the registers describe it, on the logical clock.
+// Scan-out timing: the frame as the registers describe it, on the logical clock. As on a real
+// VGA a line is Horizontal Total + 5 character clocks and a frame Vertical Total + 2 lines
+// (mode 4: 800 dots x 527 lines at 25.175 MHz, 59.71 frames a second).
 // Line 0 of frame 0 begins at logical time 0; every line time is exact integer arithmetic,
 // so the N-th retrace starts at the same picosecond on every run.
 // Left out: horizontal blanking and sync (Input Status 1 shows vertical retrace only), and
