@@ -191,7 +191,7 @@ struct Vga {
       case PORT_ATTRIBUTE_READ: return attribute.ReadData();
       case PORT_MISC_OUTPUT_READ: return miscOutput;
       case PORT_DAC_READ_INDEX: return dac.State();
-      case PORT_DAC_WRITE_INDEX: return dac.lastIndexWritten;
+      case PORT_DAC_WRITE_INDEX: return dac.writeIndex;
       case PORT_DAC_DATA: return dac.ReadData();
       case PORT_INPUT_STATUS_1: return ReadInputStatus1();
       default: return 0xFF;  // an empty bus
