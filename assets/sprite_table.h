@@ -15,6 +15,7 @@ struct SpriteSlot {
 extern SpriteSlot SpriteTable[SPRITE_SLOTS + 1];
 extern uint8_t FontBuffer[1024];
 
+// A slot outside 1 to 10 is refused: no file is opened or created and nothing is written.
 void LoadSprite(int16_t slot, const char* fileName, int16_t width, int16_t height);
 void LoadAllSprites();
 void LoadBackground(const char* fileName);
