@@ -16,6 +16,6 @@ void AdvanceLogicalClockTo(int64_t picoseconds);
 void ResetLogicalClock();
 
 // Told of every move of the clock, with the time before and after it (the VGA model uses
-// it to begin each retrace that the move passes).
+// it to begin each retrace and frame that the move passes).
 using ClockListener = void (*)(int64_t from, int64_t to);
 void SetClockListener(ClockListener listener);

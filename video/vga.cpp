@@ -6,7 +6,7 @@
 constinit Vga vga{};
 
 namespace {
-void OnClockMoved(int64_t from, int64_t to) { vga.BeginRetraces(from, to); }
+void OnClockMoved(int64_t from, int64_t to) { vga.PassFrameEvents(from, to); }
 
 // The machine is switched on before the program starts.
 const bool switchedOn = [] {

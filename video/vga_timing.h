@@ -28,6 +28,8 @@ struct DisplayTiming {
   int64_t LineStart(uint64_t line) const;
   // The line under way at a time.
   uint64_t LineAt(int64_t time) const;
+  // Line 0 of a frame, where its display begins.
+  int64_t FrameStart(uint64_t frame) const { return LineStart(frame * linesPerFrame); }
   int64_t RetraceStart(uint64_t frame) const {
     return LineStart(frame * linesPerFrame + retraceFirstLine);
   }
@@ -37,6 +39,10 @@ struct DisplayTiming {
   }
   // The frame of the first retrace that starts later than the time.
   uint64_t NextRetraceFrame(int64_t time) const;
+  // The first frame that starts later than the time.
+  uint64_t NextFrame(int64_t time) const {
+    return time < 0 ? 0 : LineAt(time) / linesPerFrame + 1;
+  }
   // The refresh rate, for reports; the clock itself uses the exact line times above.
   double FramesPerSecond() const {
     return static_cast<double>(dotClockHz) / static_cast<double>(dotsPerLine * linesPerFrame);

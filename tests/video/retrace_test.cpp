@@ -1,5 +1,5 @@
 // The retrace on the logical clock: timing from the registers, Input Status 1, and the
-// start of each retrace latching what the scan-out shows.
+// start of each retrace and each frame latching what the scan-out shows.
 #include <gtest/gtest.h>
 
 #include "platform/host_link.h"
@@ -112,42 +112,56 @@ TEST_F(FreshMachine, StatusBitShowsTheRetraceLinesOnly) {
   }
 }
 
-TEST_F(FreshMachine, StartAddressTakesEffectOnlyAtTheNextRetrace) {
+// The start address is taken at the start of a retrace, the panning as the next frame's
+// display begins (line 0), each as the clock moves on from that time: a write at the very
+// time is still in time. Any move of the clock does it, not only a status read.
+TEST_F(FreshMachine, StartAddressIsTakenAtTheRetraceAndPanningAsTheFrameBegins) {
   ASSERT_EQ(OpenMode(4), -1);
-  WaitRetrace();
+  const DisplayTiming t = vga.Timing();
+  WaitRetrace();  // in frame 0's retrace
   ASSERT_EQ(vga.shownStartAddress, 0);
   outw(PORT_CRTC_INDEX, 0x000D | (19200 & 0xFF) << 8);
   outw(PORT_CRTC_INDEX, 0x000C | (19200 & 0xFF00));
   outb(PORT_ATTRIBUTE, 0x33);
   outb(PORT_ATTRIBUTE, 0x04);
-  EXPECT_EQ(vga.shownStartAddress, 0);
-  EXPECT_EQ(vga.shownPanning, 0);
-  // Any move of the clock past a retrace start begins it, not only a status read.
-  // A write at the very time a retrace starts is still in time for it; the retrace begins
-  // as the clock moves on.
-  AdvanceLogicalClockTo(vga.Timing().RetraceStart(1));
-  EXPECT_EQ(vga.shownStartAddress, 0);
-  AdvanceLogicalClockTo(vga.Timing().RetraceStart(1) + 1);
-  EXPECT_EQ(vga.shownStartAddress, 19200);
-  EXPECT_EQ(vga.shownPanning, 0x04);
+  struct Step {
+    int64_t at;
+    uint16_t startAddress;
+    uint8_t panning;
+  };
+  const Step steps[] = {
+      {t.FrameStart(1), 0, 0},           // not yet: frame 1 begins as the clock moves on
+      {t.FrameStart(1) + 1, 0, 0x04},    // frame 1 shows the panning, and the old start
+      {t.RetraceStart(1), 0, 0x04},      // not yet
+      {t.RetraceStart(1) + 1, 19200, 0x04},
+  };
+  for (const Step& step : steps) {
+    AdvanceLogicalClockTo(step.at);
+    EXPECT_EQ(vga.shownStartAddress, step.startAddress) << "at " << step.at << " ps";
+    EXPECT_EQ(int{vga.shownPanning}, int{step.panning}) << "at " << step.at << " ps";
+  }
 }
 
-TEST_F(FreshMachine, EachRetraceStartTellsTheHostOnce) {
+// The host is told once a frame, as its display begins, with the time the clock moved to.
+TEST_F(FreshMachine, EachFrameStartTellsTheHostOnce) {
   ASSERT_EQ(OpenMode(4), -1);
   RetraceRecorder host;
   SetHostLink(&host);
   const DisplayTiming t = vga.Timing();
   // 1 ms steps, as the keyboard polls of a message screen move the clock.
   for (int64_t ms = 1; ms <= 100; ++ms) AdvanceLogicalClockTo(ms * PICOSECONDS_PER_MS);
-  ASSERT_EQ(host.times.size(), 6u);  // retraces at 15.6 ms, 32.3 ms, ... 99.3 ms
+  ASSERT_EQ(host.times.size(), 6u);  // frames begin at 0, 16.7 ms, ... 83.7 ms
   for (size_t k = 0; k < host.times.size(); ++k) {
-    EXPECT_GE(host.times[k], t.RetraceStart(k));
-    EXPECT_LT(host.times[k], t.RetraceStart(k) + PICOSECONDS_PER_MS);
+    EXPECT_GT(host.times[k], t.FrameStart(k));
+    EXPECT_LE(host.times[k], t.FrameStart(k) + PICOSECONDS_PER_MS);
   }
-  const uint64_t before = vga.retraceCount;
+  EXPECT_EQ(vga.retraceCount, 6u);
+  // The wait's first status read (in frame 5, after its retrace) moves the clock past frame
+  // 6's start to its retrace.
   WaitRetrace();
-  EXPECT_EQ(vga.retraceCount, before + 1);
-  EXPECT_EQ(host.times.back(), t.LineStart(6 * t.linesPerFrame + t.retraceFirstLine + 1));
+  EXPECT_EQ(vga.retraceCount, 7u);
+  ASSERT_EQ(host.times.size(), 7u);
+  EXPECT_EQ(host.times.back(), t.RetraceStart(6));
 }
 
 TEST_F(FreshMachine, ShowPageWaitsForTheNextRetraceEvenForTheShownPage) {
