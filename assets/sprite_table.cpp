@@ -31,6 +31,8 @@ constexpr SpriteFile SPRITE_FILES[SPRITE_SLOTS] = {
 }  // namespace
 
 void LoadSprite(int16_t slot, const char* fileName, int16_t width, int16_t height) {
+  // The game loads slots 1 to 10 only; another slot would be written outside the table.
+  if (slot < 1 || slot > SPRITE_SLOTS) return;
   StopOnFailure(DosOpen(fileName));
   SpriteSlot& sprite = SpriteTable[slot];
   sprite.width = width;

@@ -14,5 +14,6 @@ struct SpriteSlot {
 // Slots 1 to 10 at SpriteTable[1] .. SpriteTable[10]; SpriteTable[0] is unused.
 extern SpriteSlot SpriteTable[SPRITE_SLOTS + 1];
 
+// A slot outside 1 to 10 is refused: no file is opened or created and nothing is written.
 void LoadSprite(int16_t slot, const char* fileName, int16_t width, int16_t height);
 void LoadAllSprites();

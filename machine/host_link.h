@@ -1,5 +1,5 @@
 // How the machine consults whoever runs it: a window in real time or a script in virtual
-// time. The machine calls the host only at a keyboard poll and at the start of a retrace.
+// time. The machine calls the host only at a keyboard poll and once a frame.
 #pragma once
 
 class HostLink {
@@ -9,8 +9,8 @@ class HostLink {
   // that are due (KeyboardPressKey / KeyboardReleaseKey) and may sleep to keep real time.
   // It may end the run by throwing ProgramExit.
   virtual void KeyboardPoll() {}
-  // At the start of each vertical retrace; the displayed picture is then
-  // available from the VGA model (RenderDisplayedPicture).
+  // Once a frame, as its display begins just after the vertical retrace: the picture that
+  // the frame shows is then available from the VGA model (RenderDisplayedPicture).
   virtual void Retrace() {}
   // Whether a stop report waits for a key before the program ends (a window does;
   // a headless run has nobody to press one).

@@ -9,5 +9,5 @@ void AdvanceLogicalClockTo(int64_t picoseconds) {
   if (picoseconds <= from) return;
   machine.clock.now = picoseconds;
   // Every retrace that the move passes begins on the way.
-  machine.vga.BeginRetraces(from, picoseconds);
+  machine.vga.PassFrameEvents(from, picoseconds);
 }

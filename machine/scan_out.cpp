@@ -1,7 +1,7 @@
-// The scan-out: the picture the adapter sends to the monitor, from the start address and
-// panning latched at the last retrace, in whichever of its three ways the registers say
-// (text, 16-colour planar, 256-colour). A Doubled mode's repeated rows appear once, and a
-// text screen is drawn with the 8 x 8 character set.
+// The scan-out: the picture the adapter sends to the monitor, from the start address latched
+// at the last retrace and the panning latched as the frame after it began, in whichever of
+// its three ways the registers say (text, 16-colour planar, 256-colour). A Doubled mode's
+// repeated rows appear once, and a text screen is drawn with the 8 x 8 character set.
 // Left out: the cursor, the border, blinking, and the split screen.
 #include <cstddef>
 

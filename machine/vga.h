@@ -43,7 +43,10 @@ struct Vga {
   VgaDac dac;
   uint8_t miscOutput = 0;
 
-  // What the scan-out took at the start of the last retrace.
+  // What the scan-out shows. The start address is taken at the start of each retrace and the
+  // pixel panning as the next frame begins (its line 0), so a panning written in the retrace
+  // is shown with the start address written before it. Between the two, in the blanking,
+  // they belong to different frames.
   uint16_t shownStartAddress = 0;
   uint8_t shownPanning = 0;
   uint64_t retraceCount = 0;
@@ -192,7 +195,7 @@ struct Vga {
       case PORT_ATTRIBUTE_READ: return attribute.ReadData();
       case PORT_MISC_OUTPUT_READ: return miscOutput;
       case PORT_DAC_READ_INDEX: return dac.State();
-      case PORT_DAC_WRITE_INDEX: return dac.lastIndexWritten;
+      case PORT_DAC_WRITE_INDEX: return dac.writeIndex;
       case PORT_DAC_DATA: return dac.ReadData();
       case PORT_INPUT_STATUS_1: return ReadInputStatus1();
       default: return 0xFF;  // an empty bus
@@ -205,9 +208,11 @@ struct Vga {
   // and moves the logical clock so that a busy wait ends: outside a retrace to the start of
   // the next one, inside a retrace to the start of the next line (vga_retrace.cpp).
   uint8_t ReadInputStatus1();
-  // Begins every retrace that starts in [from, to): latches the start address and panning,
-  // counts the frame and tells the host. A retrace begins as the clock moves on from its
-  // start, so registers written at that very time are in time for it: a wait's status read
-  // moves the clock to the start of the retrace before the library writes the start address.
-  void BeginRetraces(int64_t from, int64_t to);
+  // Every retrace start and frame start in [from, to), in order. At a retrace start the start
+  // address is taken and the retrace counted; at a frame start (line 0, where its display
+  // begins) the panning is taken and the host is told that the frame's picture is there.
+  // Each happens as the clock moves on from its time, so registers written at that very time
+  // are in time for it: a wait's status read moves the clock to the start of the retrace
+  // before the library writes the start address.
+  void PassFrameEvents(int64_t from, int64_t to);
 };

@@ -57,7 +57,8 @@ struct VgaCrtController {
     return registers[low] | ((overflow >> bit8) & 1) << 8 | ((overflow >> bit9) & 1) << 9;
   }
   int DisplayedLines() const { return Vertical(CRTC_VERTICAL_DISPLAY_END, 1, 6) + 1; }
-  int TotalLines() const { return Vertical(CRTC_VERTICAL_TOTAL, 0, 5); }
+  // The registers hold the totals less 2 lines and less 5 character clocks.
+  int TotalLines() const { return Vertical(CRTC_VERTICAL_TOTAL, 0, 5) + 2; }
   int RetraceStartLine() const { return Vertical(CRTC_VERTICAL_RETRACE_START, 2, 7); }
   int RetraceEndBits() const { return registers[CRTC_VERTICAL_RETRACE_END] & 0x0F; }
   int TotalCharacters() const { return registers[CRTC_HORIZONTAL_TOTAL] + 5; }

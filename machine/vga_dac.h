@@ -1,23 +1,27 @@
 // The DAC (ports 3C7h read index, 3C8h write index, 3C9h data): 256 entries of three 6-bit
 // components. After an index is set, every three data transfers are the red, green and blue
-// of one entry and the index moves on to the next (wrapping after 255).
-// Left out: the pixel mask (3C6h is taken as FFh) and the 8-bit DAC mode.
+// of one entry and the index moves on to the next (wrapping after 255). Written components
+// wait in a holding register and the entry is stored whole when its blue arrives, so a
+// half-written entry still shows, and reads, as it was. 3C8h reads back the write index as
+// the transfers have moved it on.
+// Left out: the pixel mask (3C6h is taken as FFh), the 8-bit DAC mode, and the read side's
+// holding register (a read takes each component straight from the entry).
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 struct VgaDac {
   uint8_t entries[256][3] = {};
   uint8_t writeIndex = 0;
   uint8_t writeStep = 0;
+  uint8_t written[3] = {};  // the components of the entry under way
   uint8_t readIndex = 0;
   uint8_t readStep = 0;
-  uint8_t lastIndexWritten = 0;  // what 3C8h reads back
-  bool lastWasRead = false;      // what 3C7h reads back
+  bool lastWasRead = false;  // what 3C7h reads back
 
   void SetWriteIndex(uint8_t value) {
     writeIndex = value;
     writeStep = 0;
-    lastIndexWritten = value;
     lastWasRead = false;
   }
   void SetReadIndex(uint8_t value) {
@@ -26,8 +30,9 @@ struct VgaDac {
     lastWasRead = true;
   }
   void WriteData(uint8_t value) {
-    entries[writeIndex][writeStep] = value & 0x3F;
+    written[writeStep] = value & 0x3F;
     if (++writeStep == 3) {
+      std::memcpy(entries[writeIndex], written, sizeof written);
       writeStep = 0;
       ++writeIndex;
     }

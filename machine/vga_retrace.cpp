@@ -1,4 +1,5 @@
-// Input Status 1 and the start of each retrace, on the logical clock.
+// Input Status 1, the start of each retrace and the start of each frame's display, on the
+// logical clock.
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
 #include "machine/vga.h"
@@ -18,13 +19,24 @@ uint8_t Vga::ReadInputStatus1() {
   return inRetrace ? (STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED) : 0;
 }
 
-void Vga::BeginRetraces(int64_t from, int64_t to) {
+void Vga::PassFrameEvents(int64_t from, int64_t to) {
   const DisplayTiming timing = Timing();
-  for (uint64_t frame = timing.NextRetraceFrame(from - 1); timing.RetraceStart(frame) < to;
-       ++frame) {
-    shownStartAddress = crtc.StartAddress();
-    shownPanning = attribute.registers[ATTR_PIXEL_PANNING];
-    ++retraceCount;
-    Host().Retrace();
+  uint64_t retrace = timing.NextRetraceFrame(from - 1);
+  uint64_t frame = timing.NextFrame(from - 1);
+  // In time order: a frame's retrace comes before the next frame begins.
+  while (true) {
+    const int64_t retraceStart = timing.RetraceStart(retrace);
+    const int64_t frameStart = timing.FrameStart(frame);
+    if (retraceStart < frameStart) {
+      if (retraceStart >= to) return;
+      shownStartAddress = crtc.StartAddress();
+      ++retraceCount;
+      ++retrace;
+    } else {
+      if (frameStart >= to) return;
+      shownPanning = attribute.registers[ATTR_PIXEL_PANNING];
+      ++frame;
+      Host().Retrace();
+    }
   }
 }

@@ -13,8 +13,7 @@ DisplayTiming DisplayTiming::FromRegisters(uint8_t miscOutput, const VgaSequence
   // Clock selects 2 and 3 are external clocks on a real card; the model runs them at 25 MHz.
   t.dotClockHz = ((miscOutput >> 2) & 0x03) == 1 ? DOT_CLOCK_28_MHZ : DOT_CLOCK_25_MHZ;
   t.dotsPerLine = static_cast<uint64_t>(crtc.TotalCharacters()) * sequencer.DotsPerCharacter();
-  const int lines = crtc.TotalLines();
-  t.linesPerFrame = lines > 0 ? lines : 1;
+  t.linesPerFrame = crtc.TotalLines();
   uint64_t first = crtc.RetraceStartLine();
   if (first >= t.linesPerFrame) first = t.linesPerFrame - 1;
   // The retrace ends at the first later line whose low four bits match register 11h.

@@ -1,4 +1,6 @@
-// Scan-out timing: the frame as the registers describe it, on the logical clock.
+// Scan-out timing: the frame as the registers describe it, on the logical clock. As on a real
+// VGA a line is Horizontal Total + 5 character clocks and a frame Vertical Total + 2 lines
+// (mode 4: 800 dots x 527 lines at 25.175 MHz, 59.71 frames a second).
 // Line 0 of frame 0 begins at logical time 0; every line time is exact integer arithmetic,
 // so the N-th retrace starts at the same picosecond on every run.
 // Left out: horizontal blanking and sync (Input Status 1 shows vertical retrace only), and
@@ -26,6 +28,8 @@ struct DisplayTiming {
   int64_t LineStart(uint64_t line) const;
   // The line under way at a time.
   uint64_t LineAt(int64_t time) const;
+  // Line 0 of a frame, where its display begins.
+  int64_t FrameStart(uint64_t frame) const { return LineStart(frame * linesPerFrame); }
   int64_t RetraceStart(uint64_t frame) const {
     return LineStart(frame * linesPerFrame + retraceFirstLine);
   }
@@ -35,6 +39,10 @@ struct DisplayTiming {
   }
   // The frame of the first retrace that starts later than the time.
   uint64_t NextRetraceFrame(int64_t time) const;
+  // The first frame that starts later than the time.
+  uint64_t NextFrame(int64_t time) const {
+    return time < 0 ? 0 : LineAt(time) / linesPerFrame + 1;
+  }
   // The refresh rate, for reports; the clock itself uses the exact line times above.
   double FramesPerSecond() const {
     return static_cast<double>(dotClockHz) / static_cast<double>(dotsPerLine * linesPerFrame);

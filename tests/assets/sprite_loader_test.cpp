@@ -1,5 +1,6 @@
 // The sprite, picture and font loaders against files of every length that matters.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -70,6 +71,24 @@ TEST_F(SpriteLoaderTest, AFileFailureOtherThanMissingStopsTheProgram) {
     EXPECT_NE(exit.code, 0);
   }
   ExpectNoFileOpen();
+}
+
+// The table has slots 1 to 10 only; any other slot is refused before the file is opened, so
+// nothing is written, in the table or beyond it, and no file is created.
+TEST_F(SpriteLoaderTest, ASlotOutsideOneToTenIsRefusedAndTouchesNothing) {
+  WriteBytes("ball.raw", Pattern(100));
+  LoadSprite(1, "ball.raw", 10, 10);
+  for (const int16_t slot : {0, 11, -1, 12, INT16_MAX, INT16_MIN}) {
+    SpriteSlot before[SPRITE_SLOTS + 1];
+    std::memcpy(before, SpriteTable, sizeof before);
+    uint8_t fontBefore[sizeof FontBuffer];
+    std::memcpy(fontBefore, FontBuffer, sizeof fontBefore);
+    LoadSprite(slot, "stray.raw", 10, 10);
+    EXPECT_EQ(std::memcmp(before, SpriteTable, sizeof before), 0) << "slot " << slot;
+    EXPECT_EQ(std::memcmp(fontBefore, FontBuffer, sizeof fontBefore), 0) << "slot " << slot;
+    EXPECT_FALSE(Exists("stray.raw")) << "slot " << slot;
+    ExpectNoFileOpen();
+  }
 }
 
 TEST_F(SpriteLoaderTest, LoadAllSpritesFillsTenSlotsAndTheBackgroundPage) {

@@ -68,7 +68,7 @@ int CountLines(const std::string& path, const std::string& containing) {
 }
 
 TEST(Program, StartsTheFirstLevelFromTheTitleAndEndsWhenAskedToQuit) {
-  QuittingHost host(8000);
+  QuittingHost host(10000);
   StartPlayMachine(&host);
   host.Tap(1000, "Enter");  // "Start Game"
   host.Tap(3000, "Space");  // ends the level-start message

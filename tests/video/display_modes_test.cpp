@@ -142,6 +142,44 @@ TEST_F(FreshMachine, ClearPageOfASixtyFourKilobytePageClearsEveryOffset) {
   for (uint32_t o = 0; o < PLANE_BYTES; ++o) ASSERT_EQ(vga.memory.planes[o], 0x09090909u) << o;
 }
 
+// A host that keeps the top-left corner of every picture it is shown, as the page position
+// of that corner, found by its colour.
+class CornerRecorder : public HostLink {
+ public:
+  void Retrace() override {
+    Picture picture;
+    RenderDisplayedPicture(picture);
+    corners.push_back(picture.pixels[0]);
+  }
+  std::vector<int> corners;
+};
+
+// ScrollWindow writes the start address before a retrace and the panning just after it
+// begins; a VGA takes the start address at the retrace and the panning as the next frame's
+// display begins, so both are in force from the same frame on.
+TEST_F(FreshMachine, AfterScrollWindowTheNextPictureHasTheNewStartAddressAndPanning) {
+  ASSERT_EQ(OpenModeSized(4, 512, 400, 1), -1);
+  SetPagePixel(0, 0, 0, 10);  // the old window's corner
+  SetPagePixel(0, 4, 3, 11);  // the new start address with the old panning
+  SetPagePixel(0, 7, 3, 12);  // the new window's corner
+  ScrollWindow(0, 0, 0);
+  WaitRetrace();
+  CornerRecorder host;
+  SetHostLink(&host);
+  ScrollWindow(0, 7, 3);
+  const size_t during = host.corners.size();
+  WaitRetrace();
+  WaitRetrace();
+  ASSERT_GT(host.corners.size(), during);
+  for (size_t k = 0; k < during; ++k) EXPECT_EQ(host.corners[k], 10) << "picture " << k;
+  for (size_t k = during; k < host.corners.size(); ++k) {
+    EXPECT_EQ(host.corners[k], 12) << "picture " << k << " after ScrollWindow returned";
+  }
+  Picture picture;
+  RenderDisplayedPicture(picture);
+  EXPECT_EQ(int{picture.pixels[0]}, 12);
+}
+
 TEST_F(FreshMachine, ScrollWindowMovesTheStartAddressAndPansByTheRemainder) {
   ASSERT_EQ(OpenModeSized(4, 512, 400, 1), -1);
   EXPECT_EQ(VideoState.maxWindowX, 192);
@@ -153,7 +191,7 @@ TEST_F(FreshMachine, ScrollWindowMovesTheStartAddressAndPansByTheRemainder) {
   // The pixel at (7, 3) of the page is the picture's top-left corner.
   SetPagePixel(0, 7, 3, 77);
   SetPagePixel(0, 6, 3, 66);
-  WaitRetrace();  // the panning takes effect at the next retrace
+  WaitRetrace();  // the next frame shows the panning
   Picture picture;
   RenderDisplayedPicture(picture);
   EXPECT_EQ(picture.width, 320);

@@ -1,5 +1,5 @@
 // The retrace on the logical clock: timing from the registers, Input Status 1, and the
-// start of each retrace latching what the scan-out shows.
+// start of each retrace and each frame latching what the scan-out shows.
 #include <gtest/gtest.h>
 
 #include "machine/host_link.h"
@@ -7,29 +7,62 @@
 #include "machine/ports.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
+#include "machine/video_bios.h"
 
 namespace {
-TEST_F(FreshMachine, ModeFourTimingComesFromTheRegistersAt5994Hertz) {
+// A VGA line is Horizontal Total + 5 character clocks and a frame Vertical Total + 2 lines.
+TEST_F(FreshMachine, ModeFourTimingComesFromTheRegistersAt5971Hertz) {
   ASSERT_EQ(OpenMode(4), -1);
   const DisplayTiming t = vga.Timing();
   EXPECT_EQ(t.dotClockHz, 25'175'000u);
-  EXPECT_EQ(t.dotsPerLine, 800u);
-  EXPECT_EQ(t.linesPerFrame, 525u);
+  EXPECT_EQ(t.dotsPerLine, 800u);   // (5Fh + 5) x 8
+  EXPECT_EQ(t.linesPerFrame, 527u);  // 20Dh + 2
   EXPECT_EQ(t.retraceFirstLine, 490u);
   EXPECT_EQ(t.retraceEndLine, 492u);
-  EXPECT_NEAR(t.FramesPerSecond(), 59.94, 0.005);
-  // 1007 frames of 420000 dots at 25.175 MHz are exactly 16.8 s.
-  EXPECT_EQ(t.RetraceStart(1007) - t.RetraceStart(0), 16'800'000'000'000);
+  EXPECT_NEAR(t.FramesPerSecond(), 59.713, 0.0005);
+  // 1007 frames of 421600 dots at 25.175 MHz are exactly 16.864 s.
+  EXPECT_EQ(t.RetraceStart(1007) - t.RetraceStart(0), 16'864'000'000'000);
 }
 
-TEST_F(FreshMachine, FourHundredLineTimingRunsAtAbout70Hertz) {
-  ASSERT_EQ(OpenMode(0), -1);
-  EXPECT_NEAR(vga.Timing().FramesPerSecond(), 70.4, 0.05);
-  ASSERT_EQ(OpenMode(2), -1);  // 28 MHz clock, 360 pixels wide
-  const DisplayTiming t = vga.Timing();
-  EXPECT_EQ(t.dotClockHz, 28'322'000u);
-  EXPECT_EQ(t.dotsPerLine, (0x6Bu + 5) * 8);
-  EXPECT_NEAR(t.FramesPerSecond(), 70.71, 0.01);
+// Every mode the program can be in, the library's eight and the BIOS's three, timed from
+// its registers, with its retrace inside the frame.
+TEST_F(FreshMachine, EveryModeIsTimedFromItsTotals) {
+  struct Case {
+    const char* name;
+    int libraryMode;   // -1: a BIOS mode
+    uint8_t biosMode;
+    uint64_t dotClockHz, dotsPerLine, linesPerFrame, retraceFirstLine, retraceEndLine;
+    double framesPerSecond;
+  };
+  const Case cases[] = {
+      {"0: 320 x 200", 0, 0, 25'175'000, 800, 449, 412, 414, 70.086},
+      {"1: 320 x 400", 1, 0, 25'175'000, 800, 449, 412, 414, 70.086},
+      {"2: 360 x 200", 2, 0, 28'322'000, 896, 449, 412, 414, 70.399},
+      {"3: 360 x 400", 3, 0, 28'322'000, 896, 449, 412, 414, 70.399},
+      {"4: 320 x 240", 4, 0, 25'175'000, 800, 527, 490, 492, 59.713},
+      {"5: 320 x 480", 5, 0, 25'175'000, 800, 527, 490, 492, 59.713},
+      {"6: 360 x 240", 6, 0, 28'322'000, 896, 527, 490, 492, 59.980},
+      {"7: 360 x 480", 7, 0, 28'322'000, 896, 527, 490, 492, 59.980},
+      {"BIOS 13h", -1, BIOS_MODE_320X200_256, 25'175'000, 800, 449, 412, 414, 70.086},
+      {"BIOS 10h", -1, BIOS_MODE_640X350_16, 25'175'000, 800, 449, 387, 389, 70.086},
+      {"BIOS 03h", -1, BIOS_MODE_TEXT_80X25, 28'322'000, 900, 449, 412, 414, 70.087},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.libraryMode >= 0) {
+      ASSERT_EQ(OpenMode(static_cast<uint16_t>(c.libraryMode)), -1);
+    } else {
+      BiosSetMode(c.biosMode);
+    }
+    const DisplayTiming t = vga.Timing();
+    EXPECT_EQ(t.dotClockHz, c.dotClockHz);
+    EXPECT_EQ(t.dotsPerLine, c.dotsPerLine);
+    EXPECT_EQ(t.linesPerFrame, c.linesPerFrame);
+    EXPECT_EQ(t.retraceFirstLine, c.retraceFirstLine);
+    EXPECT_EQ(t.retraceEndLine, c.retraceEndLine);
+    EXPECT_NEAR(t.FramesPerSecond(), c.framesPerSecond, 0.0005);
+    EXPECT_LE(t.retraceEndLine, t.linesPerFrame);
+  }
 }
 
 TEST_F(FreshMachine, WaitRetraceOutsideARetraceReturnsOneLineAfterItsStart) {
@@ -56,9 +89,9 @@ TEST_F(FreshMachine, TwoWaitsInARowAreOneFrameApart) {
   const int64_t first = LogicalNow();
   WaitRetrace();
   const int64_t period = LogicalNow() - first;
-  // 420000 / 25.175 MHz = 16683217.47... ns, rounded up or down to the picosecond.
-  EXPECT_GE(period, 16'683'217'477);
-  EXPECT_LE(period, 16'683'217'478);
+  // 421600 / 25.175 MHz = 16746772.59... ns, rounded up or down to the picosecond.
+  EXPECT_GE(period, 16'746'772'591);
+  EXPECT_LE(period, 16'746'772'592);
 }
 
 TEST_F(FreshMachine, StatusBitShowsTheRetraceLinesOnly) {
@@ -69,7 +102,8 @@ TEST_F(FreshMachine, StatusBitShowsTheRetraceLinesOnly) {
     bool inRetrace;
   };
   const Case cases[] = {{489, false}, {490, true},        {491, true},
-                        {492, false}, {525 + 489, false}, {525 + 490, true}};
+                        {492, false}, {526, false},       {527, false},
+                        {527 + 489, false}, {527 + 490, true}};
   for (const Case& c : cases) {
     machine.clock = LogicalClock{};
     AdvanceLogicalClockTo(t.LineStart(c.line));
@@ -78,42 +112,56 @@ TEST_F(FreshMachine, StatusBitShowsTheRetraceLinesOnly) {
   }
 }
 
-TEST_F(FreshMachine, StartAddressTakesEffectOnlyAtTheNextRetrace) {
+// The start address is taken at the start of a retrace, the panning as the next frame's
+// display begins (line 0), each as the clock moves on from that time: a write at the very
+// time is still in time. Any move of the clock does it, not only a status read.
+TEST_F(FreshMachine, StartAddressIsTakenAtTheRetraceAndPanningAsTheFrameBegins) {
   ASSERT_EQ(OpenMode(4), -1);
-  WaitRetrace();
+  const DisplayTiming t = vga.Timing();
+  WaitRetrace();  // in frame 0's retrace
   ASSERT_EQ(vga.shownStartAddress, 0);
   outw(PORT_CRTC_INDEX, 0x000D | (19200 & 0xFF) << 8);
   outw(PORT_CRTC_INDEX, 0x000C | (19200 & 0xFF00));
   outb(PORT_ATTRIBUTE, 0x33);
   outb(PORT_ATTRIBUTE, 0x04);
-  EXPECT_EQ(vga.shownStartAddress, 0);
-  EXPECT_EQ(vga.shownPanning, 0);
-  // Any move of the clock past a retrace start begins it, not only a status read.
-  // A write at the very time a retrace starts is still in time for it; the retrace begins
-  // as the clock moves on.
-  AdvanceLogicalClockTo(vga.Timing().RetraceStart(1));
-  EXPECT_EQ(vga.shownStartAddress, 0);
-  AdvanceLogicalClockTo(vga.Timing().RetraceStart(1) + 1);
-  EXPECT_EQ(vga.shownStartAddress, 19200);
-  EXPECT_EQ(vga.shownPanning, 0x04);
+  struct Step {
+    int64_t at;
+    uint16_t startAddress;
+    uint8_t panning;
+  };
+  const Step steps[] = {
+      {t.FrameStart(1), 0, 0},           // not yet: frame 1 begins as the clock moves on
+      {t.FrameStart(1) + 1, 0, 0x04},    // frame 1 shows the panning, and the old start
+      {t.RetraceStart(1), 0, 0x04},      // not yet
+      {t.RetraceStart(1) + 1, 19200, 0x04},
+  };
+  for (const Step& step : steps) {
+    AdvanceLogicalClockTo(step.at);
+    EXPECT_EQ(vga.shownStartAddress, step.startAddress) << "at " << step.at << " ps";
+    EXPECT_EQ(int{vga.shownPanning}, int{step.panning}) << "at " << step.at << " ps";
+  }
 }
 
-TEST_F(FreshMachine, EachRetraceStartTellsTheHostOnce) {
+// The host is told once a frame, as its display begins, with the time the clock moved to.
+TEST_F(FreshMachine, EachFrameStartTellsTheHostOnce) {
   ASSERT_EQ(OpenMode(4), -1);
   RetraceRecorder host;
   SetHostLink(&host);
   const DisplayTiming t = vga.Timing();
   // 1 ms steps, as the keyboard polls of a message screen move the clock.
   for (int64_t ms = 1; ms <= 100; ++ms) AdvanceLogicalClockTo(ms * PICOSECONDS_PER_MS);
-  ASSERT_EQ(host.times.size(), 6u);  // retraces at 15.6 ms, 32.3 ms, ... 99.0 ms
+  ASSERT_EQ(host.times.size(), 6u);  // frames begin at 0, 16.7 ms, ... 83.7 ms
   for (size_t k = 0; k < host.times.size(); ++k) {
-    EXPECT_GE(host.times[k], t.RetraceStart(k));
-    EXPECT_LT(host.times[k], t.RetraceStart(k) + PICOSECONDS_PER_MS);
+    EXPECT_GT(host.times[k], t.FrameStart(k));
+    EXPECT_LE(host.times[k], t.FrameStart(k) + PICOSECONDS_PER_MS);
   }
-  const uint64_t before = vga.retraceCount;
+  EXPECT_EQ(vga.retraceCount, 6u);
+  // The wait's first status read (in frame 5, after its retrace) moves the clock past frame
+  // 6's start to its retrace.
   WaitRetrace();
-  EXPECT_EQ(vga.retraceCount, before + 1);
-  EXPECT_EQ(host.times.back(), t.LineStart(6 * t.linesPerFrame + t.retraceFirstLine + 1));
+  EXPECT_EQ(vga.retraceCount, 7u);
+  ASSERT_EQ(host.times.size(), 7u);
+  EXPECT_EQ(host.times.back(), t.RetraceStart(6));
 }
 
 TEST_F(FreshMachine, ShowPageWaitsForTheNextRetraceEvenForTheShownPage) {
@@ -141,10 +189,10 @@ TEST(DisplayTimingTest, RetraceRunsUntilTheLineMatchingTheLowBitsOfElevenHex) {
   crtc.registers[CRTC_VERTICAL_RETRACE_START] = 0x05;
   crtc.registers[CRTC_VERTICAL_RETRACE_END] = 0x03;
   const DisplayTiming t = DisplayTiming::FromRegisters(0xE3, sequencer, crtc);
-  EXPECT_EQ(t.linesPerFrame, 512u + 13);
+  EXPECT_EQ(t.linesPerFrame, 512u + 13 + 2);
   // The start (773) is beyond the frame, so the retrace is its last line.
-  EXPECT_EQ(t.retraceFirstLine, 524u);
-  EXPECT_EQ(t.retraceEndLine, 525u);
+  EXPECT_EQ(t.retraceFirstLine, 526u);
+  EXPECT_EQ(t.retraceEndLine, 527u);
   crtc.registers[CRTC_OVERFLOW] = 0x24;  // start 256 + 5
   const DisplayTiming u = DisplayTiming::FromRegisters(0xE3, sequencer, crtc);
   EXPECT_EQ(u.retraceFirstLine, 261u);

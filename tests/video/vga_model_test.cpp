@@ -6,6 +6,7 @@
 #include "machine/ports.h"
 #include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
+#include "machine/picture.h"
 
 namespace {
 // The unchained layout with write mode 0, as the library leaves the adapter.
@@ -105,6 +106,47 @@ TEST_F(FreshMachine, DacIndicesAutoIncrementAfterThreeTransfers) {
   EXPECT_EQ(inb(PORT_DAC_DATA), 5);
   EXPECT_EQ(inb(PORT_DAC_DATA), 6);
   EXPECT_EQ(inb(PORT_DAC_DATA), 7);
+}
+
+// The DAC takes the three components of an entry into a holding register and stores the entry
+// when its blue arrives: a half-written entry is still the old colour, on the screen and to a
+// read.
+TEST_F(FreshMachine, ADacEntryChangesOnlyWhenItsBlueArrives) {
+  BiosSetMode(BIOS_MODE_320X200_256);
+  outb(PORT_DAC_WRITE_INDEX, 10);
+  for (const uint8_t c : {1, 2, 3}) outb(PORT_DAC_DATA, c);
+  outb(PORT_DAC_WRITE_INDEX, 10);
+  outb(PORT_DAC_DATA, 40);
+  outb(PORT_DAC_DATA, 41);
+  Picture picture;
+  RenderDisplayedPicture(picture);
+  EXPECT_EQ(int{picture.dac[10][0]}, 1);
+  EXPECT_EQ(int{picture.dac[10][1]}, 2);
+  outb(PORT_DAC_READ_INDEX, 10);
+  EXPECT_EQ(int{inb(PORT_DAC_DATA)}, 1);
+  EXPECT_EQ(int{inb(PORT_DAC_DATA)}, 2);
+  EXPECT_EQ(int{inb(PORT_DAC_DATA)}, 3);
+
+  outb(PORT_DAC_WRITE_INDEX, 10);
+  for (const uint8_t c : {40, 41, 42}) outb(PORT_DAC_DATA, c);
+  RenderDisplayedPicture(picture);
+  EXPECT_EQ(int{picture.dac[10][0]}, 40);
+  EXPECT_EQ(int{picture.dac[10][1]}, 41);
+  EXPECT_EQ(int{picture.dac[10][2]}, 42);
+}
+
+// 3C8h reads back the write index as the transfers have moved it on.
+TEST_F(FreshMachine, DacWriteIndexReadsBackAsItMovesOn) {
+  struct Case {
+    int components;
+    int index;
+  };
+  const Case cases[] = {{0, 254}, {2, 254}, {3, 255}, {5, 255}, {6, 0}, {9, 1}};
+  for (const Case& c : cases) {
+    outb(PORT_DAC_WRITE_INDEX, 254);
+    for (int i = 0; i < c.components; ++i) outb(PORT_DAC_DATA, 7);
+    EXPECT_EQ(int{inb(PORT_DAC_WRITE_INDEX)}, c.index) << c.components << " components";
+  }
 }
 
 TEST_F(FreshMachine, MemoryOffsetsWrapAtSixtyFourKilobytes) {

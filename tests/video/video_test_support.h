@@ -65,7 +65,7 @@ inline void FillPagePattern(uint16_t page) {
   }
 }
 
-// A host that counts retraces and notes the logical time of each.
+// A host that notes the logical time at which it is told of each frame.
 class RetraceRecorder : public HostLink {
  public:
   void Retrace() override { times.push_back(LogicalNow()); }

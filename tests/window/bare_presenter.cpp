@@ -1,6 +1,6 @@
 // bare_presenter: the least a window can do for a frame, to measure the window host against.
 // It converts a 320 x 240 indexed picture through a palette, scales it by a whole multiple
-// into the plain window surface and presents it at 59.94 frames a second, for a given time.
+// into the plain window surface and presents it at 59.71 frames a second, for a given time.
 // Usage: bare_presenter [--scale N] [--seconds S]; BRAKKEL_PRESENT_LOG=FILE logs each present
 // as "begin end" in monotonic ns, as the window host does.
 #include <SDL.h>
@@ -14,7 +14,7 @@
 #include "hosts/window/window_picture.h"
 
 namespace {
-constexpr int64_t FRAME_NS = 16'683'217;  // 800 x 525 dots at 25.175 MHz
+constexpr int64_t FRAME_NS = 16'746'773;  // 800 x 527 dots at 25.175 MHz
 constexpr int64_t NS_PER_SECOND = 1'000'000'000;
 }  // namespace
 

@@ -42,11 +42,11 @@ cpu_percent() {
 # Frame intervals between the lines FIRST and LAST of a present log ("begin end" in monotonic
 # ns, one present a line), by the begin times (COLUMN 1) or by the end times (COLUMN 2).
 intervals() {
-  sed -n "$2,$3p" "$1" | awk -v frame=16.683217 -v column="$4" '
+  sed -n "$2,$3p" "$1" | awk -v frame=16.746773 -v column="$4" '
     NR > 1 { d = ($column - last) / 1e6; n++; sum += d; if (d < lo || n == 1) lo = d; if (d > hi) hi = d
              e = d - frame; if (e < 0) e = -e; if (e <= 1) good++ }
     { last = $column }
-    END { printf "%d intervals, mean %.3f ms, min %.3f, max %.3f, within 1 ms of 16.683: %.2f %%",
+    END { printf "%d intervals, mean %.3f ms, min %.3f, max %.3f, within 1 ms of 16.747: %.2f %%",
                  n, sum / n, lo, hi, 100 * good / n }'
 }
 

@@ -73,7 +73,7 @@ TEST(PlanPace, SleepsUntilTheWallClockReachesTheLogicalTime) {
     PaceStep expected;
   } const cases[] = {
       // ahead of the wall clock: sleep to anchor + logical time
-      {5'000 * MS_NS, 16 * MS_PS + 683'000, 5'010 * MS_NS, {5'000 * MS_NS, 5'016 * MS_NS + 683}},
+      {5'000 * MS_NS, 16 * MS_PS + 747'000, 5'010 * MS_NS, {5'000 * MS_NS, 5'016 * MS_NS + 747}},
       // exactly on time, and a little behind: no sleep, the anchor stays (the game catches up)
       {0, 40 * MS_PS, 40 * MS_NS, {0, 40 * MS_NS}},
       {0, 40 * MS_PS, 40 * MS_NS + MAX_LAG_NS, {0, 40 * MS_NS}},
@@ -90,9 +90,9 @@ TEST(PlanPace, SleepsUntilTheWallClockReachesTheLogicalTime) {
 }
 
 TEST(PlanPace, AfterALongStallLaterFramesKeepTheirSpacing) {
-  // A stall of a second, then frames 16.683 ms apart: each is due one frame after the last.
+  // A stall of a second, then frames 16.747 ms apart: each is due one frame after the last.
   PaceStep step = PlanPace(0, 0, 1'000 * MS_NS);
-  constexpr int64_t FRAME_PS = 16'683'217'000;  // 420000 dots at 25.175 MHz, near enough
+  constexpr int64_t FRAME_PS = 16'746'773'000;  // 421600 dots at 25.175 MHz, near enough
   const PaceStep next = PlanPace(step.anchorNs, FRAME_PS, 1'000 * MS_NS + MS_NS);
   EXPECT_EQ(next.anchorNs, step.anchorNs);
   EXPECT_EQ(next.deadlineNs - step.deadlineNs, FRAME_PS / 1000);

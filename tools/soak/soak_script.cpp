@@ -1,7 +1,7 @@
 // soak_script: writes a script of seeded random key input for a long headless run, through
 // the menus, the setup, play, lost balls, game overs and the brightness keys.
 //   soak_script SEED FRAMES > script.txt
-// FRAMES is the length in frames' worth of logical time (59.94 frames a second). The same
+// FRAMES is the length in frames' worth of logical time (59.71 frames a second). The same
 // seed gives the same script.
 //
 // Quit is kept out of reach: every menu starts on its first item and wraps round, Up is never
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double FRAMES_PER_SECOND = 59.94;
+constexpr double FRAMES_PER_SECOND = 59.713;  // 800 x 527 dots at 25.175 MHz
 // Taps stay shorter than the keyboard's 500 ms repeat delay, so one tap is one keystroke.
 constexpr int MAX_TAP_MS = 400;
 // The Downs before a choice: Start (the most often, so that games are played), Setup,
