@@ -1,11 +1,11 @@
 // The SpriteTable and the sprite loaders.
 #include "assets/sprite_table.h"
 
-#include "assets/background_loader.h"
-
 #include <cstring>
 
 #include "assets/asset_file.h"
+#include "assets/background_loader.h"
+#include "assets/game_files.h"
 #include "video/display_modes.h"
 
 SpriteSlot SpriteTable[SPRITE_SLOTS + 1];
@@ -13,20 +13,6 @@ SpriteSlot SpriteTable[SPRITE_SLOTS + 1];
 namespace {
 
 constexpr uint8_t BLANK = 32;
-
-struct SpriteFile {
-  const char* fileName;
-  int16_t width;
-  int16_t height;
-};
-
-// Slots 1 to 10 in order.
-constexpr SpriteFile SPRITE_FILES[SPRITE_SLOTS] = {
-    {"ball.raw", 10, 10},    {"pad.raw", 10, 10},     {"block1.raw", 20, 12},
-    {"block2.raw", 20, 12},  {"block3.raw", 20, 12},  {"block4.raw", 20, 12},
-    {"block1l.raw", 20, 12}, {"block2l.raw", 20, 12}, {"block3l.raw", 20, 12},
-    {"block4l.raw", 20, 12},
-};
 
 }  // namespace
 
@@ -39,7 +25,8 @@ void LoadSprite(int16_t slot, const char* fileName, int16_t width, int16_t heigh
   sprite.height = height;
   // Only the first 240 bytes of the image can reach the slot, so no more are read.
   const int32_t size = static_cast<int32_t>(width) * height;
-  const uint32_t used = size <= 0 ? 0 : static_cast<uint32_t>(size < SPRITE_PIXEL_BYTES ? size : SPRITE_PIXEL_BYTES);
+  const uint32_t used =
+      size <= 0 ? 0 : static_cast<uint32_t>(size < SPRITE_PIXEL_BYTES ? size : SPRITE_PIXEL_BYTES);
   uint8_t buffer[SPRITE_PIXEL_BYTES] = {};
   if (used > 0) StopOnFailure(DosRead(buffer, used));
   std::memcpy(sprite.pixels, buffer, used);
@@ -53,6 +40,6 @@ void LoadAllSprites() {
     LoadSprite(slot, file.fileName, file.width, file.height);
   }
   SetDrawPage(BackgroundPage);
-  LoadBackground("fundo.raw");
+  LoadBackground(BACKGROUND_FILE);
   SetDrawPage(WorkPage);
 }

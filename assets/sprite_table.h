@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int SPRITE_SLOTS = 10;
+#include "assets/game_files.h"
+
 constexpr int SPRITE_PIXEL_BYTES = 240;
 
 struct SpriteSlot {

@@ -10,6 +10,7 @@
 
 #include "assets/background_loader.h"
 #include "assets/font_loader.h"
+#include "assets/game_files.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "fuzz/fuzz_folder.h"
@@ -22,11 +23,8 @@
 
 namespace {
 
-constexpr const char* FILE_NAMES[] = {
-    "ball.raw",    "pad.raw",     "block1.raw",  "block2.raw", "block3.raw",
-    "block4.raw",  "block1l.raw", "block2l.raw", "block3l.raw", "block4l.raw",
-    "fundo.raw",   "introbk.raw", "vezizeze.fnt", "pal.pal",   "intro.pal"};
-constexpr size_t FILE_COUNT = sizeof FILE_NAMES / sizeof FILE_NAMES[0];
+constexpr const auto& FILE_NAMES = GAME_FILE_NAMES;
+constexpr size_t FILE_COUNT = GAME_FILE_NAMES.size();
 // The factors the game loads palettes with: the setup's four, the message dimming of 1.0,
 // and a brightness the F11 key has taken below zero.
 constexpr float FACTORS[] = {1.0f, 1.3f, 1.6f, 1.9f, 0.7f * 1.0f, -0.3f};

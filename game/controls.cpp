@@ -1,6 +1,7 @@
 // ReadControls on the keyboard controller byte and the keystroke buffer.
 #include "game/controls.h"
 
+#include "assets/game_files.h"
 #include "assets/palette_loader.h"
 #include "game/game_state.h"
 #include "machine/keyboard.h"
@@ -16,12 +17,11 @@ constexpr uint8_t SCAN_F12 = 88;
 constexpr uint8_t SCAN_LEFT_RELEASED = 203;
 constexpr uint8_t SCAN_RIGHT_RELEASED = 205;
 constexpr float BRIGHTNESS_STEP = 0.1f;
-constexpr const char* PLAY_PALETTE = "pal.pal";
 
 void ChangeBrightness(float step) {
   GameSettings.brightness =
       static_cast<float>(static_cast<double>(GameSettings.brightness) + static_cast<double>(step));
-  LoadPalette(PLAY_PALETTE, GameSettings.brightness);
+  LoadPalette(PLAY_PALETTE_FILE, GameSettings.brightness);
 }
 
 }  // namespace

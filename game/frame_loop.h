@@ -3,5 +3,3 @@
 #pragma once
 
 void RunFrame();
-// The ball image centred on (ballX, ballY), clipped to the draw page.
-void DrawBall();

@@ -12,14 +12,20 @@ struct GameSettingsRecord {
   int16_t padRoundness = 5;
 };
 
+// The pad track's size: each of its four corner arcs is twice the radius long, and the arc's
+// scale turns a position along it into degrees of its quarter circle.
+constexpr int16_t PAD_START_RADIUS = 20;
+constexpr int16_t PadArcLength(int16_t radius) { return static_cast<int16_t>(2 * radius); }
+constexpr float PadArcScale(int16_t arcLength) { return static_cast<float>(90.0 / arcLength); }
+
 struct GameStateRecord {
   float ballX = 0, ballY = 0;
   float ballDX = 0, ballDY = 0;
   int16_t padDelta = 0;
   int16_t padHitCountdown = 0;
-  int16_t padRadius = 20;
-  int16_t padArcLength = 40;
-  float padArcScale = 2.25f;
+  int16_t padRadius = PAD_START_RADIUS;
+  int16_t padArcLength = PadArcLength(PAD_START_RADIUS);
+  float padArcScale = PadArcScale(PadArcLength(PAD_START_RADIUS));
   int16_t levelNumber = 0;
   int16_t levelCount = 0;
   const char* startMarker = "Start";  // "Start" or "Continue"
@@ -34,6 +40,10 @@ struct PadSegment {
 };
 
 constexpr int PAD_SEGMENTS = 10;
+// The segment the ring is steered by and the ball's bounce is measured from.
+constexpr int16_t MIDDLE_SEGMENT = 5;
+// From the ball's position, its centre, to its 10 x 10 image's corner.
+constexpr double BALL_HALF_SIZE = 5;
 constexpr int FIELD_ROWS = 17;
 constexpr int FIELD_COLUMNS = 14;
 

@@ -7,15 +7,13 @@
 
 namespace {
 
-constexpr float BALL_HALF = 5;
 constexpr double TOUCH_DISTANCE_SQUARED = 100;
-constexpr int16_t MIDDLE_SEGMENT = 5;
 
 // The first segment in ring order whose image touches the ball's, or 0.
 int TouchedSegment() {
   for (int i = 1; i <= PAD_SEGMENTS; ++i) {
-    const double dx = static_cast<double>(GameState.ballX) - BALL_HALF - PadRing[i].screenX;
-    const double dy = static_cast<double>(GameState.ballY) - BALL_HALF - PadRing[i].screenY;
+    const double dx = static_cast<double>(GameState.ballX) - BALL_HALF_SIZE - PadRing[i].screenX;
+    const double dy = static_cast<double>(GameState.ballY) - BALL_HALF_SIZE - PadRing[i].screenY;
     if (dx * dx + dy * dy <= TOUCH_DISTANCE_SQUARED) return i;
   }
   return 0;

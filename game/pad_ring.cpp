@@ -15,7 +15,6 @@ constexpr int16_t PAD_IMAGE_SLOT = 2;
 constexpr int16_t SEGMENT_ORIGIN_X = 105, SEGMENT_ORIGIN_Y = 95;
 constexpr int16_t PAD_HIT_PAUSE = 8;
 constexpr int16_t SEGMENT_SPACING = 4;
-constexpr int16_t MIDDLE_SEGMENT = 5;
 
 // A value a * p + b * L + c * r + d of the position p, the arc length L and the radius r.
 struct Linear {
@@ -47,13 +46,13 @@ constexpr TrackSection TrackSections[] = {
     {{0, 3, 0, 275}, true, {}, {}, 0, 274, 0, 0},                           // top-left arc
 };
 
-void SetTrackSize(int16_t radius) {
-  GameState.padRadius = radius;
-  GameState.padArcLength = static_cast<int16_t>(2 * radius);
-  GameState.padArcScale = static_cast<float>(90.0 / GameState.padArcLength);
-}
-
 }  // namespace
+
+void SetPadTrackSize(int16_t radius) {
+  GameState.padRadius = radius;
+  GameState.padArcLength = PadArcLength(radius);
+  GameState.padArcScale = PadArcScale(GameState.padArcLength);
+}
 
 int16_t TrackLength() {
   return static_cast<int16_t>(4 * GameState.padArcLength + TRACK_FIXED_UNITS);
@@ -97,12 +96,12 @@ void UpdatePadRing() {
 
 void SqueezePadRing() {
   GameState.padHitCountdown = PAD_HIT_PAUSE;
-  SetTrackSize(static_cast<int16_t>(GameState.padRadius - 1));
+  SetPadTrackSize(static_cast<int16_t>(GameState.padRadius - 1));
 }
 
 void ReleasePadRing() {
   if (GameState.padHitCountdown == PAD_HIT_PAUSE) {
-    SetTrackSize(static_cast<int16_t>(GameState.padRadius + 1));
+    SetPadTrackSize(static_cast<int16_t>(GameState.padRadius + 1));
     // Left unwrapped: the next UpdatePadRing wraps them.
     const int16_t middle = PadRing[MIDDLE_SEGMENT].trackPos;
     for (int i = 1; i <= PAD_SEGMENTS; ++i)

@@ -8,6 +8,8 @@ struct TrackPlace {
   int16_t normalAngle;
 };
 
+// Sets padRadius and the arc length and scale that follow from it.
+void SetPadTrackSize(int16_t radius);
 // Track units round the ring for the current padRadius.
 int16_t TrackLength();
 // Where position p (0 .. TrackLength() - 1) lies for the current padRadius.

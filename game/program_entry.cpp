@@ -4,10 +4,12 @@
 #include <cstdint>
 
 #include "assets/font_loader.h"
+#include "assets/game_files.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "game/frame_loop.h"
 #include "game/game_state.h"
+#include "game/pad_ring.h"
 #include "game/program_state.h"
 #include "levels/end_program.h"
 #include "levels/level_data.h"
@@ -25,9 +27,7 @@ constexpr int MODE_FAILURE_EXIT_CODE = 1;
 // The settings and the pad track's size at their start values.
 void SetStartSettings() {
   GameSettings = GameSettingsRecord{};
-  GameState.padRadius = GameStateRecord{}.padRadius;
-  GameState.padArcLength = static_cast<int16_t>(2 * GameState.padRadius);
-  GameState.padArcScale = static_cast<float>(90.0 / GameState.padArcLength);
+  SetPadTrackSize(PAD_START_RADIUS);
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ void ProgramEntry() {
   GameState.levelCount = ReadLevelCount();
   SetStartSettings();
   if (OpenMode(PLAY_MODE) == 0) EndProgramWithCode(MODE_FAILURE_EXIT_CODE);
-  LoadFont("vezizeze.fnt");
+  LoadFont(FONT_FILE);
   LoadAllSprites();
   CopyWholePage(BackgroundPage, WorkPage);
   GameState.startMarker = "Start";

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "assets/game_files.h"
 #include "assets/palette_loader.h"
 #include "game/game_state.h"
 #include "levels/end_program.h"
@@ -30,7 +31,6 @@ constexpr int16_t MESSAGE_COLOUR = 1;
 constexpr int16_t ACCENT_COLOUR = 3;
 constexpr int16_t PROMPT_COLOUR = 252;
 constexpr const char* PROMPT = "press any key to continue.";
-constexpr const char* PALETTE_FILE = "pal.pal";
 
 void SetLine(int record, const char* text, int16_t colour) {
   SetTextLine(record, text);
@@ -58,7 +58,7 @@ void PutBallAndPadAtStart() {
 void WaitAndRestorePalette() {
   MessageWait();
   paletteDimmed = 0;
-  LoadPalette(PALETTE_FILE, GameSettings.brightness);
+  LoadPalette(PLAY_PALETTE_FILE, GameSettings.brightness);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void StartNextLevel() {
   paletteDimmed = 1;
   ++GameState.levelNumber;
   if (GameState.levelNumber > GameState.levelCount) EndProgram();
-  LoadPalette(PALETTE_FILE, DimmedBrightness());
+  LoadPalette(PLAY_PALETTE_FILE, DimmedBrightness());
 
   const char* name = ReadLevelName();
   // The number texts have a blank in front of the digits.
@@ -109,7 +109,7 @@ void LoseBall() {
   }
 
   paletteDimmed = 1;
-  LoadPalette(PALETTE_FILE, DimmedBrightness());
+  LoadPalette(PLAY_PALETTE_FILE, DimmedBrightness());
   SetLine(1, "You lost the ball,", MESSAGE_COLOUR);
   SetLine(2, "try to keep it out", MESSAGE_COLOUR);
   SetLine(3, "of the screen center", MESSAGE_COLOUR);

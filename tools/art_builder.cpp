@@ -6,36 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "assets/game_files.h"
 #include "tools/art/palette_source.h"
 #include "tools/art/pixel_source.h"
 #include "tools/art/scene_source.h"
 
 namespace {
 
-struct SpriteFile {
-  const char* source;
-  const char* output;
-  int width;
-  int height;
-};
+// Each sprite's source is art/sprites/ with the file's name ending in .txt.
+std::string SpriteSource(const SpriteFile& sprite) {
+  const std::string name = sprite.fileName;
+  return "sprites/" + name.substr(0, name.rfind('.')) + ".txt";
+}
 
-// The sizes are the game's: the loaders read exactly width x height bytes.
-constexpr SpriteFile SPRITE_FILES[] = {
-    {"sprites/ball.txt", "ball.raw", 10, 10},       {"sprites/pad.txt", "pad.raw", 10, 10},
-    {"sprites/block1.txt", "block1.raw", 20, 12},   {"sprites/block2.txt", "block2.raw", 20, 12},
-    {"sprites/block3.txt", "block3.raw", 20, 12},   {"sprites/block4.txt", "block4.raw", 20, 12},
-    {"sprites/block1l.txt", "block1l.raw", 20, 12}, {"sprites/block2l.txt", "block2l.raw", 20, 12},
-    {"sprites/block3l.txt", "block3l.raw", 20, 12}, {"sprites/block4l.txt", "block4l.raw", 20, 12},
-};
-
+// The other files and their sources.
 struct NamedFile {
   const char* source;
   const char* output;
 };
-
-constexpr NamedFile PALETTE_FILES[] = {{"pal.txt", "pal.pal"}, {"intro.txt", "intro.pal"}};
-constexpr NamedFile SCENE_FILES[] = {{"fundo.txt", "fundo.raw"}, {"introbk.txt", "introbk.raw"}};
-constexpr NamedFile FONT_FILE = {"font.txt", "vezizeze.fnt"};
+constexpr NamedFile PALETTE_FILES[] = {{"pal.txt", PLAY_PALETTE_FILE},
+                                       {"intro.txt", TITLE_PALETTE_FILE}};
+constexpr NamedFile SCENE_FILES[] = {{"fundo.txt", BACKGROUND_FILE},
+                                     {"introbk.txt", TITLE_PICTURE_FILE}};
+constexpr NamedFile FONT = {"font.txt", FONT_FILE};
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -46,19 +39,23 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 void Build(const std::string& art, const std::string& out) {
   PaletteSource play = ReadPaletteSource(art + "pal.txt");
+  // The sizes are the game's: the loaders read exactly width x height bytes.
   for (const SpriteFile& s : SPRITE_FILES) {
-    PixelImage image = ReadSpriteSource(art + s.source, play);
+    const std::string source = art + SpriteSource(s);
+    PixelImage image = ReadSpriteSource(source, play);
     if (image.width != s.width || image.height != s.height) {
-      throw ArtError(art + s.source + ": the game draws this sprite " + std::to_string(s.width) +
-                     " x " + std::to_string(s.height));
+      throw ArtError(source + ": the game draws this sprite " + std::to_string(s.width) + " x " +
+                     std::to_string(s.height));
     }
-    WriteFile(out + s.output, image.pixels);
+    WriteFile(out + s.fileName, image.pixels);
   }
   for (const NamedFile& p : PALETTE_FILES) {
     WriteFile(out + p.output, PaletteFileBytes(ReadPaletteSource(art + p.source)));
   }
-  for (const NamedFile& s : SCENE_FILES) WriteFile(out + s.output, ReadSceneSource(art + s.source).pixels);
-  WriteFile(out + FONT_FILE.output, ReadFontSource(art + FONT_FILE.source));
+  for (const NamedFile& s : SCENE_FILES) {
+    WriteFile(out + s.output, ReadSceneSource(art + s.source).pixels);
+  }
+  WriteFile(out + FONT.output, ReadFontSource(art + FONT.source));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint16_t SHADOW_COLOUR = 150;
 constexpr char ENTER = 13;
 constexpr char SPACE = 32;
 constexpr char UP_SCAN_CODE = 72;

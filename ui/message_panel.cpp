@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint16_t SHADOW_COLOUR = 150;
-
 int16_t TrimmedLength(const char* text, int length) {
   while (length > 0 && text[length - 1] == ' ') --length;
   return static_cast<int16_t>(length);

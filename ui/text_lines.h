@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+// The drop shadow one pixel down and right of every menu and message text.
+constexpr uint16_t SHADOW_COLOUR = 150;
+
 constexpr int TEXT_LINE_COUNT = 20;
 constexpr int TEXT_LINE_LENGTH = 40;
 constexpr int MENU_ITEM_COUNT = 10;

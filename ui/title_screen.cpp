@@ -7,6 +7,7 @@
 #include <string>
 
 #include "assets/background_loader.h"
+#include "assets/game_files.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
 #include "game/game_state.h"
@@ -41,14 +42,10 @@ constexpr int16_t HIGHLIGHT_COLOUR = 255;
 constexpr int16_t NORMAL_COLOUR = 243;
 constexpr int16_t ITEM_SPACING = 4;
 constexpr const char* LAYOUT = "center";
-constexpr uint16_t SHADOW_COLOUR = 150;
 constexpr uint16_t TITLE_LINE_COLOUR = 162;
 constexpr const char* TITLE_LINE = "Brakkel v1.2, By Tolvane";
 constexpr int16_t TITLE_LINE_X = 71;
 constexpr int16_t TITLE_LINE_Y = 230;
-constexpr const char* TITLE_PALETTE = "intro.pal";
-constexpr const char* PLAY_PALETTE = "pal.pal";
-constexpr const char* TITLE_PICTURE = "introbk.raw";
 
 // TitleBox, blanked behind the setup menu and each submenu.
 constexpr int16_t TITLE_BOX_LEFT = 60, TITLE_BOX_RIGHT = 260;
@@ -198,7 +195,7 @@ void BlankTitleBox() { BlankRows(TITLE_BOX_LEFT, TITLE_BOX_TOP, TITLE_BOX_RIGHT,
 bool NoGameRunning() { return std::strcmp(GameState.startMarker, "Start") == 0; }
 
 Screen RunTitle() {
-  LoadBackground(TITLE_PICTURE);
+  LoadBackground(TITLE_PICTURE_FILE);
   const auto length = static_cast<int16_t>(std::strlen(TITLE_LINE));
   TextTransparent(TITLE_LINE, length, TITLE_LINE_X + 1, TITLE_LINE_Y + 1, SHADOW_COLOUR);
   TextTransparent(TITLE_LINE, length, TITLE_LINE_X, TITLE_LINE_Y, TITLE_LINE_COLOUR);
@@ -234,7 +231,7 @@ Screen RunSubmenu(const Submenu& submenu) {
   if (submenu.realSetting != nullptr) {
     GameSettings.*submenu.realSetting = static_cast<float>(value);
     // The title picture takes the new brightness at once.
-    LoadPalette(TITLE_PALETTE, GameSettings.brightness);
+    LoadPalette(TITLE_PALETTE_FILE, GameSettings.brightness);
   } else {
     GameSettings.*submenu.wholeSetting = static_cast<int16_t>(value);
   }
@@ -266,7 +263,7 @@ void LeaveForPlay() {
   ClearPage(0);
   ShowPage(ScreenPage);
   SetDrawPage(WorkPage);
-  LoadPalette(PLAY_PALETTE, GameSettings.brightness);
+  LoadPalette(PLAY_PALETTE_FILE, GameSettings.brightness);
   if (NoGameRunning()) StartNextLevel();
   GameState.startMarker = "Continue";
 }
@@ -278,7 +275,7 @@ void TitleScreen() {
   SetDrawPage(ScreenPage);
   ShowPage(ScreenPage);
   ClearPage(0);
-  LoadPalette(TITLE_PALETTE, GameSettings.brightness);
+  LoadPalette(TITLE_PALETTE_FILE, GameSettings.brightness);
 
   Screen screen = Screen::Title;
   for (;;) {

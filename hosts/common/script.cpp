@@ -1,4 +1,6 @@
 // Scripts: the parser with its refusals, and the recorder that writes the same format.
+#include "hosts/common/script.h"
+
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -10,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/script.h"
 #include "machine/time_of_day.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ball_image.h"
 #include "game/controls.h"
 #include "game/frame_loop.h"
 #include "game/frame_trace.h"

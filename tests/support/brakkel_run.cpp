@@ -8,13 +8,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "assets/game_files.h"
+
 namespace fs = std::filesystem;
 
 const std::vector<std::string>& GameFileNames() {
-  static const std::vector<std::string> names = {
-      "ball.raw",    "pad.raw",     "block1.raw",  "block2.raw",   "block3.raw",
-      "block4.raw",  "block1l.raw", "block2l.raw", "block3l.raw",  "block4l.raw",
-      "fundo.raw",   "introbk.raw", "pal.pal",     "intro.pal",    "vezizeze.fnt"};
+  static const std::vector<std::string> names(GAME_FILE_NAMES.begin(), GAME_FILE_NAMES.end());
   return names;
 }
 

@@ -5,9 +5,9 @@
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
 #include "machine/ports.h"
+#include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
 #include "video/display_modes.h"
-#include "machine/video_bios.h"
 
 namespace {
 // A VGA line is Horizontal Total + 5 character clocks and a frame Vertical Total + 2 lines.

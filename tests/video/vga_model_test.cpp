@@ -3,10 +3,10 @@
 
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
+#include "machine/picture.h"
 #include "machine/ports.h"
 #include "machine/video_bios.h"
 #include "tests/video/video_test_support.h"
-#include "machine/picture.h"
 
 namespace {
 // The unchained layout with write mode 0, as the library leaves the adapter.

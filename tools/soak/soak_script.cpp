@@ -55,7 +55,6 @@ class Generator {
     std::printf("%" PRId64 " quit\n", ms_);
   }
 
-
  private:
   uint64_t Below(uint64_t n) { return random_() % n; }
   int64_t Between(int64_t low, int64_t high) {
