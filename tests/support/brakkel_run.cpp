@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -18,24 +17,15 @@ const std::vector<std::string>& GameFileNames() {
   return names;
 }
 
-BrakkelRunFolder::BrakkelRunFolder() {
-  std::string pattern = (fs::temp_directory_path() / "brakkel-run-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
-  folder_ = pattern;
-  data_ = folder_ / "data";
+BrakkelRunFolder::BrakkelRunFolder() : data_(scratch_ / "data") {
   fs::create_directory(data_);
   for (const std::string& name : GameFileNames()) {
     fs::copy_file(fs::path(BRAKKEL_GAME_DIR) / name, data_ / name);
   }
 }
 
-BrakkelRunFolder::~BrakkelRunFolder() {
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
-}
-
 int BrakkelRunFolder::Run(const std::string& arguments) {
-  const std::string command = "cd '" + folder_.string() + "' && '" BRAKKEL_EXECUTABLE "' " +
+  const std::string command = "cd '" + folder().string() + "' && '" BRAKKEL_EXECUTABLE "' " +
                               arguments + " >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
   out_ = Read("out.txt");
@@ -44,15 +34,15 @@ int BrakkelRunFolder::Run(const std::string& arguments) {
 }
 
 void BrakkelRunFolder::Write(const std::string& name, const std::string& text) const {
-  std::ofstream(folder_ / name, std::ios::binary) << text;
+  std::ofstream(folder() / name, std::ios::binary) << text;
 }
 
 std::string BrakkelRunFolder::Read(const fs::path& name) const {
-  std::ifstream in(folder_ / name, std::ios::binary);
+  std::ifstream in(folder() / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool BrakkelRunFolder::Exists(const fs::path& name) const { return fs::exists(folder_ / name); }
+bool BrakkelRunFolder::Exists(const fs::path& name) const { return fs::exists(folder() / name); }
 
 std::vector<TraceFrame> ParseTrace(const std::string& text) {
   std::vector<TraceFrame> frames;

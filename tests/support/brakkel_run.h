@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 class BrakkelRunFolder {
  public:
   // A fresh folder with data/ holding a copy of the built game files.
   BrakkelRunFolder();
-  ~BrakkelRunFolder();
   BrakkelRunFolder(const BrakkelRunFolder&) = delete;
   BrakkelRunFolder& operator=(const BrakkelRunFolder&) = delete;
 
@@ -21,13 +22,13 @@ class BrakkelRunFolder {
   std::string Read(const std::filesystem::path& name) const;
   bool Exists(const std::filesystem::path& name) const;
 
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return scratch_.path(); }
   const std::filesystem::path& data() const { return data_; }
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
 
  private:
-  std::filesystem::path folder_;
+  ScratchFolder scratch_{"run"};
   std::filesystem::path data_;
   std::string out_;
   std::string err_;
