@@ -10,9 +10,9 @@
 
 #include "tests/support/scratch_folder.h"
 
-// A headless run takes well under a second, several under the sanitizers on a loaded machine;
-// one still going after this is hung. The tests' ctest TIMEOUT leaves room for a few of these.
-constexpr std::chrono::seconds RUN_DEADLINE{15};
+// A headless run takes well under a second, a second or two under the sanitizers on two busy
+// cores; one still going after this is hung. The tests' ctest TIMEOUT leaves room for two.
+constexpr std::chrono::seconds RUN_DEADLINE{10};
 
 class BrakkelRunFolder {
  public:
