@@ -144,9 +144,11 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
     cmake --build build-fuzz -j "$jobs" --target asset_files_fuzz palette_fuzz script_fuzz
     for target in asset_files palette script; do
       mkdir -p "$scratch/fuzz/$target"
-      # New inputs go to the scratch folder; the kept corpus is only read.
-      build-fuzz/fuzz/${target}_fuzz -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-        -artifact_prefix="$scratch/fuzz/" "$scratch/fuzz/$target" "$root/fuzz/corpus/$target" \
+      # New inputs go to the scratch folder; the kept corpus is only read. The target's own
+      # folder goes into it too, since a target that crashes does not remove it.
+      TMPDIR="$scratch/fuzz" build-fuzz/fuzz/${target}_fuzz -max_total_time="$FUZZ_SECONDS" \
+        -print_final_stats=1 -artifact_prefix="$scratch/fuzz/" "$scratch/fuzz/$target" \
+        "$root/fuzz/corpus/$target" \
         >"$scratch/fuzz/$target.log" 2>&1 || {
         tail -n 60 "$scratch/fuzz/$target.log" >&2
         echo "fuzz $target: FAILED" >&2
