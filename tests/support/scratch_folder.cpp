@@ -2,14 +2,20 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -44,6 +50,57 @@ void Unlock(const fs::path& path) {
   }
 }
 
+// The folders not yet removed, for a test that hangs. Never destroyed: the hang watch may
+// look at them while the program ends.
+struct LiveFolders {
+  std::mutex lock;
+  std::set<std::string> paths;
+};
+LiveFolders& Live() {
+  static LiveFolders* live = new LiveFolders;
+  return *live;
+}
+
+double HangTimeout() {
+  const char* text = std::getenv("BRAKKEL_TEST_TIMEOUT");
+  return text == nullptr ? 0 : std::strtod(text, nullptr);
+}
+
+// Runs on a thread of its own, whatever the test's own thread is stuck in.
+void OnHang(union sigval) {
+  std::fprintf(stderr,
+               "the test is still running %.1f s before its TIMEOUT of %g s and is taken as "
+               "hung; it ends here, and its scratch folders go:\n",
+               std::min(2.0, HangTimeout() / 2), HangTimeout());
+  std::lock_guard<std::mutex> hold(Live().lock);
+  for (const std::string& path : Live().paths) {
+    const std::string failure = RemoveTree(path);
+    std::fprintf(stderr, "  %s%s%s\n", path.c_str(), failure.empty() ? "" : ": ",
+                 failure.c_str());
+  }
+  std::fflush(stderr);
+  _exit(1);
+}
+
+// Armed as the program starts, in every test program that makes scratch folders.
+const bool HANG_WATCH_ARMED = [] {
+  const double timeout = HangTimeout();
+  if (!(timeout > 0)) return false;
+  const double at = timeout - std::min(2.0, timeout / 2);
+  sigevent event{};
+  event.sigev_notify = SIGEV_THREAD;
+  event.sigev_notify_function = OnHang;
+  timer_t timer;
+  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+    std::perror("the hang watch of the scratch folders");
+    return false;
+  }
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(at);
+  when.it_value.tv_nsec = static_cast<long>((at - std::floor(at)) * 1e9);
+  return timer_settime(timer, 0, &when, nullptr) == 0;
+}();
+
 }  // namespace
 
 ScratchFolder::ScratchFolder(const std::string& name) {
@@ -53,9 +110,13 @@ ScratchFolder::ScratchFolder(const std::string& name) {
                              std::strerror(errno));
   }
   path_ = pattern;
+  std::lock_guard<std::mutex> hold(Live().lock);
+  Live().paths.insert(pattern);
 }
 
 ScratchFolder::~ScratchFolder() {
+  std::lock_guard<std::mutex> hold(Live().lock);
+  Live().paths.erase(path_.string());
   const std::string failure = RemoveTree(path_);
   if (!failure.empty()) {
     std::fprintf(stderr, "the scratch folder %s is left behind: %s\n", path_.c_str(),

@@ -1,5 +1,9 @@
 // A fresh folder in the temporary directory for what a test writes. It goes with the object,
 // with all it holds, when the test ends, passed or failed.
+//
+// ctest ends a test at its TIMEOUT by SIGKILL, which leaves the folders behind. So a test
+// program run with BRAKKEL_TEST_TIMEOUT=SECONDS (that TIMEOUT) takes itself as hung shortly
+// before it: it says so, removes the folders it still has and exits with code 1.
 #pragma once
 #include <filesystem>
 #include <string>

@@ -1,21 +1,27 @@
 // The tests' own support: a scratch folder goes with all it holds, whatever the test left in
-// it, and touches nothing outside it; a run past its deadline is ended and fails the test.
+// it, and touches nothing outside it, and with a hung test program too; a run past its
+// deadline is ended and fails the test.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/support/brakkel_run.h"
 #include "tests/support/scratch_folder.h"
@@ -24,6 +30,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 bool IsImmutable(const fs::path& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -59,6 +70,42 @@ TEST(ScratchFolder, GoesWithAllItHoldsAndLeavesWhatItsLinksPointAt) {
     EXPECT_TRUE(IsImmutable(target)) << "the removal went through a link";
     SetImmutable(target, false);
   }
+}
+
+// A program told a TIMEOUT of 1 s takes itself as hung half a second in, long before ctest's
+// SIGKILL would come, and removes its folder on the way out.
+TEST(ScratchFolder, GoesWithAHungTestProgramBeforeItsTimeout) {
+  const ScratchFolder scratch("watch");
+  const fs::path output = scratch / "output.txt";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0) << std::strerror(errno);
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(127);
+    setenv("BRAKKEL_TEST_TIMEOUT", "1", 1);
+    execl(HUNG_PROGRAM, HUNG_PROGRAM, nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() >= until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "waited 10 s for " << HUNG_PROGRAM << " to end by its hang watch; it printed:\n"
+             << Read(output);
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  const std::string printed = Read(output);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << printed;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << printed;
+  const fs::path folder = printed.substr(0, printed.find('\n'));
+  EXPECT_EQ(folder.filename().string().rfind("brakkel-hung-", 0), 0u) << printed;
+  EXPECT_FALSE(fs::exists(folder)) << printed;
+  EXPECT_NE(printed.find("taken as hung"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("  " + folder.string() + "\n"), std::string::npos) << printed;
 }
 
 TEST(BrakkelRunFolder, RunPastItsDeadlineIsEndedAndFailsSayingWhatItPrinted) {
