@@ -2,7 +2,6 @@
 // the same on every run, keys taken at their script's ms, and the ways a run ends.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/logical_clock.h"
 #include "platform/program_end.h"
+#include "tests/support/scratch_folder.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
@@ -83,15 +83,8 @@ int TwentySecondsProgram() {
 class HeadlessHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "brakkel-headless-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
     taken.clear();
     programRan = false;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
   }
 
   // Writes the script with @ standing for the test's folder, and runs it.
@@ -114,7 +107,8 @@ class HeadlessHostTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path folder;
+  ScratchFolder scratch{"headless"};
+  const fs::path& folder = scratch.path();
   std::string err;
 };
 
