@@ -62,7 +62,7 @@ TEST_P(GameEndedFromOutside, EndsAsQuitDoesWithNothingLost) {
               recording.string(), "--trace", trace.string()},
              display_, output);
   ASSERT_GT(game.Pid(), 0);
-  ASSERT_TRUE(FocusBrakkelWindow()) << "the game's window did not appear";
+  ASSERT_TRUE(FocusBrakkelWindow(game));
   ASSERT_EQ(Xdotool(stage.keys), 0);
 
   switch (ending) {

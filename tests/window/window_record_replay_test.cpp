@@ -59,7 +59,7 @@ TEST_F(WindowUnderXvfb, RecordingReplaysHeadlessWithEveryKeyAtTheSameLogicalTime
                (folder_ / "window").string()},
               display_);
   ASSERT_GT(probe.Pid(), 0);
-  ASSERT_TRUE(FocusBrakkelWindow()) << "the probe's window did not appear";
+  ASSERT_TRUE(FocusBrakkelWindow(probe));
   // A tap, typed letters with Shift, a held key that the machine repeats, a menu's wait,
   // Alt+Enter twice (full screen and back), two screenshots, and Esc to end.
   ASSERT_EQ(
@@ -119,7 +119,7 @@ std::pair<uint32_t, uint32_t> PngSize(const fs::path& path) {
 TEST_F(WindowUnderXvfb, StopReportIsShownInTextModeAndWaitsForAKeyThenFails) {
   Child probe({WINDOW_PROBE_PATH, "--data", (folder_ / "window").string()}, display_);
   ASSERT_GT(probe.Pid(), 0);
-  ASSERT_TRUE(FocusBrakkelWindow());
+  ASSERT_TRUE(FocusBrakkelWindow(probe));
   ASSERT_EQ(Xdotool({"key", "f", "sleep", "0.5", "key", "Print", "sleep", "0.5"}), 0);
   // The report stays up until a key comes: the program has not ended yet.
   EXPECT_EQ(probe.Wait(100ms), -1);
@@ -136,7 +136,7 @@ TEST_F(WindowUnderXvfb, LosingFocusReleasesHeldKeys) {
       {WINDOW_PROBE_PATH, "--record", recording.string(), "--data", (folder_ / "window").string()},
       display_);
   ASSERT_GT(probe.Pid(), 0);
-  ASSERT_TRUE(FocusBrakkelWindow());
+  ASSERT_TRUE(FocusBrakkelWindow(probe));
   // Right stays down on the keyboard until after Esc; meanwhile the focus goes to the root
   // window and comes back.
   ASSERT_EQ(Xdotool({"keydown", "Right", "sleep", "0.2", "windowfocus", RootWindow(), "sleep",
@@ -168,7 +168,7 @@ TEST_F(WindowUnderXvfb, GameRecordedInTheWindowReplaysHeadlessFrameForFrame) {
               recording.string(), "--trace", windowTrace.string()},
              display_);
   ASSERT_GT(game.Pid(), 0);
-  ASSERT_TRUE(FocusBrakkelWindow());
+  ASSERT_TRUE(FocusBrakkelWindow(game));
   // Start a game, answer the level's message, turn the pad both ways, brighten, answer
   // whatever message comes next, and go back to the title menu.
   ASSERT_EQ(Xdotool({"sleep", "0.5",   "key",     "Return",  "sleep", "1.0",   "key",
@@ -197,7 +197,7 @@ TEST_P(QuitSignal, EndsTheRunCleanlyWithTheRecordingComplete) {
       {WINDOW_PROBE_PATH, "--record", recording.string(), "--data", (folder_ / "window").string()},
       display_);
   ASSERT_GT(probe.Pid(), 0);
-  ASSERT_TRUE(FocusBrakkelWindow());
+  ASSERT_TRUE(FocusBrakkelWindow(probe));
   ASSERT_EQ(Xdotool({"key", "a", "sleep", "0.2"}), 0);
   ASSERT_EQ(kill(probe.Pid(), GetParam()), 0);
   EXPECT_EQ(probe.Wait(10s), 0);
