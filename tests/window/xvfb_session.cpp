@@ -23,6 +23,10 @@ namespace {
 constexpr auto POLL_INTERVAL = 20ms;
 constexpr auto WINDOW_DEADLINE = 15s;
 constexpr auto XVFB_DEADLINE = 10s;
+constexpr auto TAKEN_DEADLINE = 10s;
+constexpr auto PLAY_DEADLINE = 15s;
+// How long a Space is given to end a message before it is taken to have been thrown away.
+constexpr auto ANSWER_INTERVAL = 500ms;
 constexpr size_t SEEN_LIMIT = 3000;
 
 std::string FindOnPath(const std::string& program) {
@@ -198,6 +202,23 @@ int RunCommand(const std::vector<std::string>& args, const std::string& display,
          << Tail(seen());
 }
 
+int RecordedCount(const fs::path& recording, const std::string& event) {
+  int count = 0;
+  std::stringstream lines(ReadFile(recording));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.find(' ');
+    if (space != std::string::npos && line.substr(space + 1) == event) ++count;
+  }
+  return count;
+}
+
+int TracedFrames(const fs::path& trace) {
+  const std::string text = ReadFile(trace);
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
 void WindowUnderXvfb::SetUp() {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   std::string pattern = (fs::temp_directory_path() / "brakkel-window.XXXXXX").string();
@@ -289,4 +310,41 @@ std::string WindowUnderXvfb::RootWindow() {
 int WindowUnderXvfb::Xdotool(std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");
   return RunCommand(args, display_);
+}
+
+::testing::AssertionResult WindowUnderXvfb::TapAndWaitUntilTaken(Child& program,
+                                                                 const std::string& key,
+                                                                 const std::string& recordedKey,
+                                                                 const fs::path& recording) {
+  const std::string release = "up " + recordedKey;
+  const int before = RecordedCount(recording, release);
+  const int typed = Xdotool({"key", key});
+  if (typed != 0) return ::testing::AssertionFailure() << "xdotool key " << key << " gave " << typed;
+  return WaitFor(
+      "the game to take the release of " + recordedKey + " (\"" + release + "\" in the recording)",
+      program, TAKEN_DEADLINE, [&] { return RecordedCount(recording, release) > before; },
+      [&] { return ReadFile(recording); });
+}
+
+::testing::AssertionResult WindowUnderXvfb::AnswerMessageUntilPlay(Child& game,
+                                                                   const fs::path& trace,
+                                                                   const fs::path& recording) {
+  const int framesBefore = TracedFrames(trace);
+  int presses = 0;
+  const auto until = std::chrono::steady_clock::now() + PLAY_DEADLINE;
+  while (std::chrono::steady_clock::now() < until && game.Running()) {
+    const int typed = Xdotool({"key", "space"});
+    if (typed != 0) return ::testing::AssertionFailure() << "xdotool key space gave " << typed;
+    ++presses;
+    if (PollUntil(ANSWER_INTERVAL, [&] { return TracedFrames(trace) > framesBefore; }, &game)) {
+      return ::testing::AssertionSuccess();
+    }
+  }
+  return ::testing::AssertionFailure()
+         << "pressed Space " << presses << " times over "
+         << std::chrono::duration_cast<std::chrono::seconds>(PLAY_DEADLINE).count()
+         << " s to end a message, waiting for a frame after frame " << framesBefore
+         << "; the trace has " << TracedFrames(trace) << "; " << game.Outcome()
+         << "; the recording:\n"
+         << Tail(ReadFile(recording));
 }

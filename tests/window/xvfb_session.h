@@ -55,6 +55,11 @@ int RunCommand(const std::vector<std::string>& args, const std::string& display,
                                    const std::function<bool()>& condition,
                                    const std::function<std::string()>& seen);
 
+// How many times the recording shows the game took this event ("up Enter", "down Right").
+int RecordedCount(const std::filesystem::path& recording, const std::string& event);
+// The frames in a trace so far: its whole lines.
+int TracedFrames(const std::filesystem::path& trace);
+
 // Skips the test where Xvfb or xdotool is missing.
 class WindowUnderXvfb : public ::testing::Test {
  protected:
@@ -66,6 +71,18 @@ class WindowUnderXvfb : public ::testing::Test {
   ::testing::AssertionResult FocusBrakkelWindow(Child& program);
   std::string RootWindow();
   int Xdotool(std::vector<std::string> args);
+
+  // Types a key (an xdotool key name) and waits until the recording shows the game has
+  // taken its release (the recording's key name), which comes at a later poll than the
+  // press.
+  ::testing::AssertionResult TapAndWaitUntilTaken(Child& program, const std::string& key,
+                                                  const std::string& recordedKey,
+                                                  const std::filesystem::path& recording);
+  // From a message's wait into play: Space, and again while the trace shows no new frame
+  // (a key taken before the wait is past its half-second mark is thrown away).
+  ::testing::AssertionResult AnswerMessageUntilPlay(Child& game,
+                                                    const std::filesystem::path& trace,
+                                                    const std::filesystem::path& recording);
 
   std::filesystem::path folder_;  // a scratch folder with window/ and replay/ in it
   std::string display_;
