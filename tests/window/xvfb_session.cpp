@@ -321,7 +321,7 @@ int WindowUnderXvfb::Xdotool(std::vector<std::string> args) {
   const int typed = Xdotool({"key", key});
   if (typed != 0) return ::testing::AssertionFailure() << "xdotool key " << key << " gave " << typed;
   return WaitFor(
-      "the game to take the release of " + recordedKey + " (\"" + release + "\" in the recording)",
+      "the program to take the release of " + recordedKey + " (\"" + release + "\" in the recording)",
       program, TAKEN_DEADLINE, [&] { return RecordedCount(recording, release) > before; },
       [&] { return ReadFile(recording); });
 }

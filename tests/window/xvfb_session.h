@@ -55,7 +55,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& display,
                                    const std::function<bool()>& condition,
                                    const std::function<std::string()>& seen);
 
-// How many times the recording shows the game took this event ("up Enter", "down Right").
+// How many times the recording shows the program took this event ("up Enter", "down Right").
 int RecordedCount(const std::filesystem::path& recording, const std::string& event);
 // The frames in a trace so far: its whole lines.
 int TracedFrames(const std::filesystem::path& trace);
@@ -72,7 +72,7 @@ class WindowUnderXvfb : public ::testing::Test {
   std::string RootWindow();
   int Xdotool(std::vector<std::string> args);
 
-  // Types a key (an xdotool key name) and waits until the recording shows the game has
+  // Types a key (an xdotool key name) and waits until the recording shows the program has
   // taken its release (the recording's key name), which comes at a later poll than the
   // press.
   ::testing::AssertionResult TapAndWaitUntilTaken(Child& program, const std::string& key,
