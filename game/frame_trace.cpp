@@ -1,4 +1,5 @@
-// The per-frame trace in its one-line key=value form, through a large stdio buffer.
+// The per-frame trace in its one-line key=value form, through a large stdio buffer (flushed
+// at each line when it is to be read while the game runs).
 #include "game/frame_trace.h"
 
 #include <cerrno>
@@ -47,14 +48,14 @@ void WriteField() {
 
 }  // namespace
 
-bool OpenFrameTrace(const std::string& path, std::string& error) {
+bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine) {
   CloseFrameTrace();
   traceFile = std::fopen(path.c_str(), "w");
   if (traceFile == nullptr) {
     error = std::strerror(errno);
     return false;
   }
-  std::setvbuf(traceFile, traceBuffer, _IOFBF, sizeof traceBuffer);
+  std::setvbuf(traceFile, traceBuffer, lineByLine ? _IOLBF : _IOFBF, sizeof traceBuffer);
   tracePath = path;
   traceFrame = 0;
   return true;

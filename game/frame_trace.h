@@ -2,8 +2,10 @@
 #pragma once
 #include <string>
 
-// Opens the trace file (false with the reason in error when it cannot be written).
-bool OpenFrameTrace(const std::string& path, std::string& error);
+// Opens the trace file (false with the reason in error when it cannot be written). Line by
+// line, each frame can be read as soon as it is played; otherwise the trace is written in
+// large blocks, as a headless run plays thousands of frames a second.
+bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine = false);
 void CloseFrameTrace();
 // Called by the frame loop after its last step; does nothing while no trace is open.
 void WriteFrameTrace();

@@ -11,6 +11,7 @@
 # SOAK_SEED      the soak script's seed (default 1)
 # VALGRIND_FRAMES  the same for the valgrind soak (default 20000; 0 leaves it out), played
 #                by the plain build in PLAIN_BUILD (default build/)
+# SOAK_DEADLINE  seconds a soak may take before it is ended and fails as hung (default 300)
 # FUZZ_SECONDS   seconds per fuzz target (default 10; 0 leaves fuzzing out)
 # SKIP_TESTS=1, SKIP_FUZZ=1  leave those parts out
 set -euo pipefail
@@ -20,12 +21,15 @@ jobs=$(nproc)
 SOAK_FRAMES=${SOAK_FRAMES:-150000}
 SOAK_SEED=${SOAK_SEED:-1}
 VALGRIND_FRAMES=${VALGRIND_FRAMES:-20000}
+SOAK_DEADLINE=${SOAK_DEADLINE:-300}
 FUZZ_SECONDS=${FUZZ_SECONDS:-10}
 PLAIN_BUILD=${PLAIN_BUILD:-build}
 [ "${SKIP_FUZZ:-0}" = 1 ] && FUZZ_SECONDS=0
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/brakkel-robustness-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# A soak still going when the script stops (a failure, Ctrl+C) goes with the scratch folder.
+running=""
+trap 'if [ -n "$running" ]; then kill -KILL $running 2>/dev/null || true; fi; rm -rf "$scratch"' EXIT
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -53,13 +57,27 @@ soak() {
   cp build-sanitize/run/* "$dir/data/"
   build-sanitize/tools/soak/soak_script "$SOAK_SEED" "$frames" >"$dir/script.txt"
   mkfifo "$dir/trace.fifo"
-  tail -n 1 <"$dir/trace.fifo" >"$dir/last_frame.txt" &
+  # Each in a subshell without the script's EXIT trap, which a signal there before the exec
+  # would otherwise run.
+  (trap - EXIT; exec tail -n 1 <"$dir/trace.fifo" >"$dir/last_frame.txt") &
   local tail_pid=$!
-  "$@" "$brakkel" --headless --script "$dir/script.txt" --data "$dir/data" \
-    --trace "$dir/trace.fifo" >"$dir/out.txt" 2>"$dir/err.txt" &
+  (trap - EXIT; exec "$@" "$brakkel" --headless --script "$dir/script.txt" --data "$dir/data" \
+    --trace "$dir/trace.fifo" >"$dir/out.txt" 2>"$dir/err.txt") &
   local pid=$! first="" last="" hwm="" rss
-  # The game's own process: under valgrind it is the valgrind process itself.
+  running="$pid $tail_pid"
+  local deadline=$((SECONDS + SOAK_DEADLINE)) hung=""
+  # The game's own process: under valgrind it is the valgrind process itself. Its memory is
+  # sampled until it ends; one still going at the deadline is hung (a loop that never looks
+  # at SIGTERM), so SIGKILL follows after a grace.
   while kill -0 "$pid" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      if [ -z "$hung" ]; then
+        hung=$SECONDS
+        kill -TERM "$pid" 2>/dev/null || true
+      elif [ "$SECONDS" -ge "$((hung + 5))" ]; then
+        kill -KILL "$pid" 2>/dev/null || true
+      fi
+    fi
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
     if [ -n "$rss" ]; then
       [ -z "$first" ] && [ "$SECONDS" -ge "$((start + 2))" ] && first=$rss
@@ -70,7 +88,20 @@ soak() {
   done
   local code=0
   wait "$pid" || code=$?
+  # A game that ended before it opened the trace leaves the reader waiting for a writer; this
+  # opening (read and write, so it never waits itself) lets it go.
+  local unblock
+  exec {unblock}<>"$dir/trace.fifo"
+  exec {unblock}>&-
   wait "$tail_pid" || true
+  running=""
+  if [ -n "$hung" ]; then
+    echo "$name: waited $SOAK_DEADLINE s for the game to end at its script's end; it was still" \
+      "running (resident memory ${last:-?} kB) and was ended. Its standard error:" >&2
+    tail -n 40 "$dir/err.txt" >&2 2>/dev/null || true
+    echo "$name: FAILED" >&2
+    return 1
+  fi
   local played
   played=$(sed -n 's/^f=\([0-9]*\) .*/\1/p' "$dir/last_frame.txt")
   echo "$name: exit $code, ${played:-0} frames played of $frames frames' worth (seed $SOAK_SEED)"
@@ -113,9 +144,11 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
     cmake --build build-fuzz -j "$jobs" --target asset_files_fuzz palette_fuzz script_fuzz
     for target in asset_files palette script; do
       mkdir -p "$scratch/fuzz/$target"
-      # New inputs go to the scratch folder; the kept corpus is only read.
-      build-fuzz/fuzz/${target}_fuzz -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-        -artifact_prefix="$scratch/fuzz/" "$scratch/fuzz/$target" "$root/fuzz/corpus/$target" \
+      # New inputs go to the scratch folder; the kept corpus is only read. The target's own
+      # folder goes into it too, since a target that crashes does not remove it.
+      TMPDIR="$scratch/fuzz" build-fuzz/fuzz/${target}_fuzz -max_total_time="$FUZZ_SECONDS" \
+        -print_final_stats=1 -artifact_prefix="$scratch/fuzz/" "$scratch/fuzz/$target" \
+        "$root/fuzz/corpus/$target" \
         >"$scratch/fuzz/$target.log" 2>&1 || {
         tail -n 60 "$scratch/fuzz/$target.log" >&2
         echo "fuzz $target: FAILED" >&2

@@ -66,7 +66,8 @@ int Run(int argc, char** argv) {
   }
   if (!options.tracePath.empty()) {
     std::string error;
-    if (!OpenFrameTrace(options.tracePath, error)) {
+    // In a window the trace can be watched as the game plays.
+    if (!OpenFrameTrace(options.tracePath, error, !options.headless)) {
       std::fprintf(stderr, "brakkel: cannot write the trace %s: %s\n",
                    options.tracePath.c_str(), error.c_str());
       return USAGE_EXIT_CODE;

@@ -1,12 +1,11 @@
 // The builder's readers: the palette ramps and file layout, and a clear error, naming the
 // file and line, for each kind of fault in an art source.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
 #include "tools/art/palette_source.h"
 #include "tools/art/pixel_source.h"
 #include "tools/art/scene_source.h"
@@ -16,15 +15,11 @@ namespace {
 class ArtSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brakkel-art-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern + "/";
     Write("pal.txt",
           "colour black 0  0 0 0\n"
           "ramp grey 10 14  0 0 0  100 200 255\n"
           "ramp warm 20 22  0 0 0  255 0 0  255 255 0\n");
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   std::string Write(const std::string& name, const std::string& text) {
     std::ofstream(folder_ + name) << text;
     return folder_ + name;
@@ -39,7 +34,8 @@ class ArtSourceTest : public ::testing::Test {
     }
     return "";
   }
-  std::string folder_;
+  ScratchFolder scratch_{"art"};
+  const std::string folder_ = scratch_.path().string() + "/";
 };
 
 TEST_F(ArtSourceTest, RampsSpreadTheirStopsAndNamesResolve) {

@@ -11,10 +11,7 @@
 
 void AssetFolderTest::SetUp() {
   previous_ = std::filesystem::current_path().string();
-  std::string pattern = (std::filesystem::temp_directory_path() / "brakkel-assets-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
-  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  ASSERT_EQ(chdir(folder_.path().c_str()), 0);
   paletteDimmed = 0;
   ASSERT_NE(OpenMode(4), 0);
 }
@@ -22,7 +19,6 @@ void AssetFolderTest::SetUp() {
 void AssetFolderTest::TearDown() {
   paletteDimmed = 0;
   ASSERT_EQ(chdir(previous_.c_str()), 0);
-  std::filesystem::remove_all(folder_);
 }
 
 void AssetFolderTest::WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {

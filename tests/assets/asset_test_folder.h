@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 class AssetFolderTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -23,5 +25,5 @@ class AssetFolderTest : public ::testing::Test {
 
  private:
   std::string previous_;
-  std::string folder_;
+  ScratchFolder folder_{"assets"};
 };

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
@@ -16,19 +14,16 @@
 #include "machine/logical_clock.h"
 #include "machine/machine.h"
 #include "machine/time_of_day.h"
+#include "tests/support/scratch_folder.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 
 namespace {
 
+// One folder for the whole test program, removed when it ends.
 void EnterScratchFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brakkel-game-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  ASSERT_EQ(chdir(folder.c_str()), 0);
+  static const ScratchFolder folder("game");
+  ASSERT_EQ(chdir(folder.path().c_str()), 0);
 }
 
 void FillSlot(int slot, int16_t width, int16_t height, uint8_t colour) {

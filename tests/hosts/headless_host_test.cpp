@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/host_options.h"
 #include "hosts/common/script.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/keyboard.h"
 #include "machine/logical_clock.h"
 #include "machine/program_end.h"
+#include "tests/support/scratch_folder.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
@@ -97,15 +99,8 @@ int FramePortsProgram() {
 class HeadlessHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "brakkel-headless-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
     taken.clear();
     programRan = false;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
   }
 
   // Writes the script with @ standing for the test's folder, and runs it.
@@ -130,7 +125,8 @@ class HeadlessHostTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path folder;
+  ScratchFolder scratch{"headless"};
+  const fs::path& folder = scratch.path();
   std::string err;
 };
 

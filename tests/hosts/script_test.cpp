@@ -2,13 +2,13 @@
 // read back by the parser.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "hosts/common/script.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -114,9 +114,8 @@ TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
 }
 
 TEST(ScriptRecorder, WritesWhatTheParserReadsBack) {
-  std::string pattern = (fs::temp_directory_path() / "brakkel-record-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path path = fs::path(pattern) / "run.txt";
+  const ScratchFolder folder("record");
+  const fs::path path = folder / "run.txt";
   std::string error;
   {
     ScriptRecorder recorder;
@@ -145,9 +144,8 @@ TEST(ScriptRecorder, WritesWhatTheParserReadsBack) {
   EXPECT_EQ(script.events[4].kind, ScriptEvent::Kind::Quit);
 
   ScriptRecorder refused;
-  EXPECT_FALSE(refused.Open((fs::path(pattern) / "no" / "run.txt").string(), 0, error));
+  EXPECT_FALSE(refused.Open((folder / "no" / "run.txt").string(), 0, error));
   EXPECT_NE(error.find("no/run.txt"), std::string::npos) << error;
-  fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -37,13 +37,18 @@ int LitCount(const TraceFrame& frame) {
       std::count_if(field.begin(), field.end(), [](char c) { return c >= '5' && c <= '8'; }));
 }
 
+// The game is played once in a test program, by its first test. Not in SetUpTestSuite: the
+// framework skips the tests after a failure there, and ctest counts them skipped, not failed.
 class LevelOneGame : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    run = new BrakkelRunFolder;
-    run->Write("level1.txt", LevelOneScript());
-    exitCode = run->Run("--headless --script level1.txt --data data --trace level1.trace");
-    frames = ParseTrace(run->Read("level1.trace"));
+  void SetUp() override {
+    if (run == nullptr) {
+      run = new BrakkelRunFolder;
+      run->Write("level1.txt", LevelOneScript());
+      exitCode = run->Run("--headless --script level1.txt --data data --trace level1.trace");
+      frames = ParseTrace(run->Read("level1.trace"));
+    }
+    ASSERT_EQ(exitCode, 0) << "the game of level 1 failed:\n" << run->err();
   }
   static void TearDownTestSuite() {
     delete run;

@@ -128,9 +128,11 @@ std::vector<uint8_t> Entry(const std::vector<uint8_t>& palette, int index) {
   return {palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]};
 }
 
+// The runs are made once in a test program, by its first test. Not in SetUpTestSuite: the
+// framework skips the tests after a failure there, and ctest counts them skipped, not failed.
 class EveryScreen : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void Play() {
     run = new BrakkelRunFolder;
     run->Write("find.txt", ScreensScript(nullptr));
     run->Run("--headless --script find.txt --data data --trace find.trace");
@@ -162,6 +164,7 @@ class EveryScreen : public ::testing::Test {
     run = nullptr;
   }
   void SetUp() override {
+    if (run == nullptr) Play();
     ASSERT_TRUE(run->Exists("screens.trace"))
         << "the first run lost no ball or ended no game:\n" << run->err();
   }

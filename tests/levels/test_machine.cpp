@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "assets/palette_loader.h"
 #include "game/game_state.h"
@@ -18,6 +15,7 @@
 #include "machine/logical_clock.h"
 #include "machine/machine.h"
 #include "machine/time_of_day.h"
+#include "tests/support/scratch_folder.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
@@ -36,14 +34,10 @@ constexpr std::array<uint8_t, 1024> SolidFontTable = MakeSolidFont();
 
 KeyScheduleHost idleHost;
 
+// One folder for the whole test program, removed when it ends.
 void EnterScratchFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brakkel-flow-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  ASSERT_EQ(chdir(folder.c_str()), 0);
+  static const ScratchFolder folder("flow");
+  ASSERT_EQ(chdir(folder.path().c_str()), 0);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The file services in a temporary folder: created-empty missing files, zeros past the end,
 // the read-only fall-back, and the failures that reach the caller as message texts.
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,13 +8,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "machine/dos_files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -26,46 +24,24 @@ std::string Message(const char* result) { return result ? result : "(success)"; 
 
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "brakkel-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    DosClose();
-    if (!immutableFile.empty()) SetImmutable(immutableFile, false);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
+  void TearDown() override { DosClose(); }
 
   std::string PathOf(const char* name) const { return (folder / name).string(); }
   void Write(const char* name, const std::string& bytes) const {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
   }
-  static bool SetImmutable(const std::string& path, bool on) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
-  }
   // Makes writing to the file refused, even for root where the file system allows it.
   bool RefuseWriting(const std::string& path) {
     chmod(path.c_str(), 0444);
-    if (SetImmutable(path, true)) immutableFile = path;
+    SetImmutable(path, true);
     const int fd = open(path.c_str(), O_RDWR);
     if (fd < 0) return true;
     close(fd);
     return false;
   }
 
-  fs::path folder;
-  std::string immutableFile;
+  ScratchFolder scratch{"files"};
+  const fs::path& folder = scratch.path();
 };
 
 TEST_F(DosFilesTest, MissingFileIsCreatedEmptyAndReadsAsZeros) {

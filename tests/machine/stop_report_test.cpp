@@ -2,7 +2,6 @@
 // wait where a player can press one, and an end that is never a success.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "machine/stop_report.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -103,9 +103,8 @@ TEST_F(StopReportTest, ClosingTheWindowDuringTheReportStillEndsAsAFailure) {
 }
 
 TEST_F(StopReportTest, FileFailuresGiveTheirMessageAndANonZeroExit) {
-  std::string pattern = (fs::temp_directory_path() / "brakkel-stop-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const ScratchFolder scratch("stop");
+  const fs::path& folder = scratch.path();
   fs::create_directory(folder / "fundo.raw");
   std::ofstream(folder / "plain") << "x";
   struct Case {
@@ -124,7 +123,6 @@ TEST_F(StopReportTest, FileFailuresGiveTheirMessageAndANonZeroExit) {
     EXPECT_EQ(report.code, 1);
     EXPECT_EQ(report.err, std::string(c.message) + "\nHit any key to return to system\n");
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -68,14 +68,11 @@ constexpr const char* FILES[] = {"ball.raw", "introbk.raw", "pal.pal"};
 
 constexpr uintmax_t HUGE_SIZE = uintmax_t{100} << 20;
 
+// The run folder's removal undoes the immutable attribute too.
 class AssetFault : public ::testing::TestWithParam<std::tuple<FaultCase, const char*>> {
  protected:
-  void TearDown() override {
-    if (!immutable_.empty()) SetImmutable(immutable_, false);
-  }
-
   // False (and the test skipped) where the fault cannot be made here.
-  bool Make(Fault fault, const fs::path& file) {
+  static bool Make(Fault fault, const fs::path& file) {
     const fs::path name = file.filename();
     switch (fault) {
       case Fault::Folder: fs::remove(file); fs::create_directory(file); return true;
@@ -86,15 +83,10 @@ class AssetFault : public ::testing::TestWithParam<std::tuple<FaultCase, const c
       case Fault::Empty: fs::resize_file(file, 0); return true;
       case Fault::Short: fs::resize_file(file, fs::file_size(file) / 2); return true;
       case Fault::Huge: fs::resize_file(file, HUGE_SIZE); return true;  // sparse past the art
-      case Fault::Immutable:
-        if (!SetImmutable(file, true)) return false;
-        immutable_ = file;
-        return true;
+      case Fault::Immutable: return SetImmutable(file, true);
     }
     return false;
   }
-
-  fs::path immutable_;
 };
 
 TEST_P(AssetFault, EndsInADefinedWayAndLeavesTheFilesAsTheyWere) {
@@ -127,24 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + file;
     });
 
-class ImmutableRunFolder : public ::testing::Test {
- protected:
-  void TearDown() override {
-    if (!folder_.empty()) SetImmutable(folder_, false);
-  }
-  bool Freeze(const fs::path& folder) {
-    if (!SetImmutable(folder, true)) return false;
-    folder_ = folder;
-    return true;
-  }
-  fs::path folder_;
-};
-
 // With every file there, nothing needs writing: the game plays as ever.
-TEST_F(ImmutableRunFolder, PlaysWhenNoFileIsMissing) {
+TEST(ImmutableRunFolder, PlaysWhenNoFileIsMissing) {
   BrakkelRunFolder run;
   run.Write("play.txt", PLAY_SCRIPT);
-  if (!Freeze(run.data())) GTEST_SKIP() << "no immutable attribute on this file system";
+  if (!SetImmutable(run.data(), true)) GTEST_SKIP() << "no immutable attribute on this file system";
   const FolderState before = StateOf(run.data());
   EXPECT_EQ(run.Run(PLAY_RUN), 0) << run.err();
   EXPECT_EQ(Differences(before, StateOf(run.data())), "");
@@ -152,11 +131,11 @@ TEST_F(ImmutableRunFolder, PlaysWhenNoFileIsMissing) {
 }
 
 // A missing file that cannot be created stops the program with the system's refusal.
-TEST_F(ImmutableRunFolder, StopsWhenAMissingFileCannotBeCreated) {
+TEST(ImmutableRunFolder, StopsWhenAMissingFileCannotBeCreated) {
   BrakkelRunFolder run;
   run.Write("play.txt", PLAY_SCRIPT);
   fs::remove(run.data() / "block3.raw");
-  if (!Freeze(run.data())) GTEST_SKIP() << "no immutable attribute on this file system";
+  if (!SetImmutable(run.data(), true)) GTEST_SKIP() << "no immutable attribute on this file system";
   const FolderState before = StateOf(run.data());
   EXPECT_EQ(run.Run(PLAY_RUN), 1);
   EXPECT_NE(run.err().find(std::string("Permission denied\n") + HIT_ANY_KEY), std::string::npos)

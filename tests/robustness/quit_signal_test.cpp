@@ -2,16 +2,19 @@
 // wait, in a lost ball's message wait and in play: the game ends as Quit ends it, with the
 // credit line and exit code 0, the trace and the recording complete, the files untouched.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,36 +29,56 @@ namespace {
 
 // Far enough away that only the signal ends the run.
 constexpr const char* FAR_QUIT = "100000000 quit\n";
+// Shift alone makes no keystroke, so no wait sees this tap; the recording shows it once the
+// game has waited that long in logical time.
+constexpr long long MARK_MS = 30'000;
+const std::string MARK = std::to_string(MARK_MS) + " down LShift\n" +
+                         std::to_string(MARK_MS + 50) + " up LShift\n";
+constexpr const char* MARK_TAKEN = " up LShift\n";
 
-// brakkel started in the run folder, its output in out.txt and err.txt there.
-pid_t Start(const BrakkelRunFolder& run, const std::vector<std::string>& arguments) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(run.folder().c_str()) != 0) _exit(127);
-  const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(out, 1);
-  dup2(err, 2);
-  std::vector<char*> argv{const_cast<char*>(BRAKKEL_EXECUTABLE)};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(BRAKKEL_EXECUTABLE, argv.data());
-  _exit(127);
+// Polls until `holds` is true; false when the deadline came first.
+bool WaitUntil(const std::function<bool()>& holds) {
+  const auto until = std::chrono::steady_clock::now() + RUN_DEADLINE;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
 }
 
-// The exit code, or -1 (the process killed) when it has not ended within the limit.
-int WaitFor(pid_t pid, std::chrono::seconds limit = 30s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
+// Where the process is in the kernel, from /proc: "write PATH" while it is in a write(2) to
+// PATH, else the line's first field ("running" out of a system call, or the call's number).
+std::string SystemCallOf(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream in(proc + "/syscall");
+  std::string number, fd;
+  if (!(in >> number)) return "(" + proc + "/syscall cannot be read)";
+  if (number != std::to_string(SYS_write) || !(in >> fd)) return number;
+  std::error_code error;
+  const fs::path file = proc + "/fd/" + std::to_string(std::stol(fd, nullptr, 16));
+  return "write " + fs::read_symlink(file, error).string();
+}
+
+// Appends what the FIFO brings to `text` until `enough` holds for it or the writer has closed
+// the FIFO; false when the deadline came first.
+bool ReadFifo(int fd, std::string& text, const std::function<bool()>& enough) {
+  const auto until = std::chrono::steady_clock::now() + RUN_DEADLINE;
+  char block[4096];
+  while (!enough()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n > 0) text.append(block, static_cast<size_t>(n));
+    if (n == 0) return true;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
+size_t LinesIn(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // The logical ms of the recording's closing "ms quit" line (-1 if it has none).
@@ -85,21 +108,22 @@ std::string KeepPlaying() {
 class QuitSignal : public ::testing::TestWithParam<int> {
  protected:
   void Check(BrakkelRunFolder& run, const FolderState& before, int code) {
-    EXPECT_EQ(code, 0) << run.Read("err.txt");
-    EXPECT_NE(run.Read("out.txt").find(CREDIT_LINE), std::string::npos) << run.Read("out.txt");
+    EXPECT_EQ(code, 0) << run.err();
+    EXPECT_NE(run.out().find(CREDIT_LINE), std::string::npos) << run.out();
     EXPECT_EQ(Differences(before, StateOf(run.data())), "");
     EXPECT_EQ(TraceFault(run.Read("trace.txt")), "");
   }
 };
 
 // A run that never draws a frame after its script's keys, or that draws frames and then
-// waits for an answer to a lost ball: signalled after a wall-clock second.
+// waits for an answer to a lost ball: signalled once it has waited MARK_MS in logical time.
 TEST_P(QuitSignal, InTheTitleMenuOrAMessageWait) {
   const Stage stages[] = {
-      {"title menu", FAR_QUIT, false},
-      {"level message", std::string("1000 down Enter\n1050 up Enter\n") + FAR_QUIT, false},
+      {"title menu", MARK + FAR_QUIT, false},
+      {"level message", std::string("1000 down Enter\n1050 up Enter\n") + MARK + FAR_QUIT, false},
       {"lost ball message",
-       std::string("1000 down Enter\n1050 up Enter\n3000 down Enter\n3050 up Enter\n") + FAR_QUIT,
+       std::string("1000 down Enter\n1050 up Enter\n3000 down Enter\n3050 up Enter\n") + MARK +
+           FAR_QUIT,
        true},
   };
   for (const Stage& stage : stages) {
@@ -107,17 +131,22 @@ TEST_P(QuitSignal, InTheTitleMenuOrAMessageWait) {
     BrakkelRunFolder run;
     run.Write("play.txt", stage.script);
     const FolderState before = StateOf(run.data());
-    const pid_t pid = Start(run, {"--headless", "--script", "play.txt", "--data", "data",
-                                  "--trace", "trace.txt", "--record", "rec.txt"});
+    const pid_t pid = run.Start({"--headless", "--script", "play.txt", "--data", "data",
+                                 "--trace", "trace.txt", "--record", "rec.txt"});
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(1s);
+    const auto marked = [&] { return run.Read("rec.txt").find(MARK_TAKEN) != std::string::npos; };
+    ASSERT_TRUE(WaitUntil(marked))
+        << "waited for the recording to show the Shift tap at " << MARK_MS
+        << " ms; the recording so far:\n"
+        << run.Read("rec.txt") << "\nstandard error so far:\n"
+        << run.Read("err.txt");
     ASSERT_EQ(kill(pid, GetParam()), 0);
-    Check(run, before, WaitFor(pid));
+    Check(run, before, run.Wait());
     const std::vector<TraceFrame> frames = ParseTrace(run.Read("trace.txt"));
     EXPECT_EQ(!frames.empty(), stage.framesPlayed);
     // The wait went on in logical time long after the last key and the last frame.
     const long long end = RecordedEnd(run.Read("rec.txt"));
-    EXPECT_GT(end, 20'000) << run.Read("rec.txt");
+    EXPECT_GT(end, MARK_MS) << run.Read("rec.txt");
     if (!frames.empty()) {
       EXPECT_GT(end, std::stoll(frames.back().at("t")) + 10'000);
     }
@@ -125,26 +154,41 @@ TEST_P(QuitSignal, InTheTitleMenuOrAMessageWait) {
 }
 
 // In play: the trace goes to a FIFO that the test stops reading, so the game is held in the
-// middle of a frame when the signal comes; it ends at its next retrace.
+// middle of a frame, in its write of the trace, when the signal comes; it ends at its next
+// retrace.
 TEST_P(QuitSignal, InPlay) {
   BrakkelRunFolder run;
   run.Write("play.txt", KeepPlaying());
-  ASSERT_EQ(mkfifo((run.folder() / "trace.fifo").c_str(), 0644), 0);
+  const fs::path fifoPath = run.folder() / "trace.fifo";
+  ASSERT_EQ(mkfifo(fifoPath.c_str(), 0644), 0);
   const FolderState before = StateOf(run.data());
-  const pid_t pid = Start(run, {"--headless", "--script", "play.txt", "--data", "data",
-                                "--trace", "trace.fifo", "--record", "rec.txt"});
+  const pid_t pid = run.Start({"--headless", "--script", "play.txt", "--data", "data",
+                               "--trace", "trace.fifo", "--record", "rec.txt"});
   ASSERT_GT(pid, 0);
-  std::FILE* fifo = std::fopen((run.folder() / "trace.fifo").c_str(), "r");
-  ASSERT_NE(fifo, nullptr);
+  // Not blocking, so that a game that never opens the FIFO cannot hold the test.
+  const int fifo = open(fifoPath.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fifo};
   std::string trace;
-  char line[4096];
-  for (int n = 0; n < 300 && std::fgets(line, sizeof line, fifo) != nullptr; ++n) trace += line;
-  std::this_thread::sleep_for(300ms);  // the game fills the pipe and waits in a frame
+  ReadFifo(fifo, trace, [&] { return LinesIn(trace) >= 300; });
+  ASSERT_GE(LinesIn(trace), 300u) << "waited for 300 frames in the trace; it has:\n"
+                                  << trace.substr(0, 2000) << "\nstandard error so far:\n"
+                                  << run.Read("err.txt");
+  const std::string writingTrace = "write " + fs::canonical(fifoPath).string();
+  std::string state;
+  ASSERT_TRUE(WaitUntil([&] {
+    state = SystemCallOf(pid);
+    return state == writingTrace;
+  })) << "waited for the game to wait in its write of the trace, with the FIFO full; it was in: "
+      << state;
   ASSERT_EQ(kill(pid, GetParam()), 0);
-  while (std::fgets(line, sizeof line, fifo) != nullptr) trace += line;
-  std::fclose(fifo);
+  EXPECT_TRUE(ReadFifo(fifo, trace, [] { return false; }))
+      << "the game did not close the trace after the signal";
   run.Write("trace.txt", trace);
-  Check(run, before, WaitFor(pid));
+  Check(run, before, run.Wait());
   const std::vector<TraceFrame> frames = ParseTrace(trace);
   ASSERT_GT(frames.size(), 300u);
   const long long lastFrame = std::stoll(frames.back().at("t"));

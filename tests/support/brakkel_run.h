@@ -1,34 +1,56 @@
 // Running the brakkel executable in a scratch folder that holds a copy of the game's files.
 #pragma once
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
+// A headless run takes well under a second, a second or two under the sanitizers on two busy
+// cores; one still going after this is hung. The tests' ctest TIMEOUT leaves room for two.
+constexpr std::chrono::seconds RUN_DEADLINE{10};
+
 class BrakkelRunFolder {
  public:
   // A fresh folder with data/ holding a copy of the built game files.
   BrakkelRunFolder();
+  // Ends a run nobody waited for (a test that failed on the way), then removes the folder.
   ~BrakkelRunFolder();
   BrakkelRunFolder(const BrakkelRunFolder&) = delete;
   BrakkelRunFolder& operator=(const BrakkelRunFolder&) = delete;
 
-  // Runs brakkel with the arguments in the folder; its exit code (-1 when it did not exit).
-  // Standard output and standard error are kept in out() and err().
-  int Run(const std::string& arguments);
+  // Runs brakkel in the folder with the arguments, split at spaces (none of them holds one),
+  // and waits for it as Wait does; its exit code.
+  int Run(const std::string& arguments, std::chrono::milliseconds deadline = RUN_DEADLINE);
+
+  // Starts brakkel in the folder, without a shell, its standard output and standard error
+  // going to out.txt and err.txt there; it is killed when the test process dies. One run at
+  // a time.
+  pid_t Start(const std::vector<std::string>& arguments);
+  // Waits for the started run to end; its exit code, or -1 when it did not exit by itself.
+  // One still going at the deadline is sent SIGTERM and, after a short grace, SIGKILL (a
+  // game hung in a loop never looks at the signal), and the test fails with what it printed.
+  // Reads out.txt and err.txt into out() and err().
+  int Wait(std::chrono::milliseconds deadline = RUN_DEADLINE);
 
   void Write(const std::string& name, const std::string& text) const;
   std::string Read(const std::filesystem::path& name) const;
   bool Exists(const std::filesystem::path& name) const;
 
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return scratch_.path(); }
   const std::filesystem::path& data() const { return data_; }
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
 
  private:
-  std::filesystem::path folder_;
+  ScratchFolder scratch_{"run"};
   std::filesystem::path data_;
+  pid_t running_ = 0;
+  std::string command_;  // the running one's, for a failure message
   std::string out_;
   std::string err_;
 };

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/scratch_folder.h"  // SetImmutable
+
 struct EntryState {
   char kind = '?';  // f file, d folder, l link, p FIFO
   uintmax_t size = 0;
@@ -20,7 +22,3 @@ FolderState StateOf(const std::filesystem::path& folder);
 EntryState EmptyFile();
 // The entries that differ, one line each, for a failure message ("" when the same).
 std::string Differences(const FolderState& before, const FolderState& after);
-
-// Sets or clears the immutable attribute (root cannot write an immutable file); false where
-// the file system does not have it.
-bool SetImmutable(const std::filesystem::path& path, bool on);

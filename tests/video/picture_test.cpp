@@ -11,6 +11,7 @@
 
 #include "hosts/common/picture_png.h"
 #include "machine/ports.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/video/video_test_support.h"
 #include "video/dac.h"
 #include "video/display_modes.h"
@@ -87,12 +88,11 @@ TEST_F(FreshMachine, APngOfThePictureReadsBackWithItsSizePixelsAndPalette) {
   Picture picture;
   RenderDisplayedPicture(picture);
 
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "brakkel_picture_test.png").string();
+  const ScratchFolder folder("picture");
+  const std::string path = (folder / "picture.png").string();
   const char* error = nullptr;
   ASSERT_TRUE(WritePicturePng(picture, path.c_str(), &error)) << error;
   const PngContents png = ReadPng(path);
-  std::remove(path.c_str());
 
   EXPECT_EQ(png.width, 320u);
   EXPECT_EQ(png.height, 240u);

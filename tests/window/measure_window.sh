@@ -23,9 +23,33 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# wait_for WHAT SECONDS CONDITION [SEEN]: polls the condition (a shell command) until it holds;
+# past the deadline, says what it waited for and what SEEN (a command) shows, and fails.
+wait_for() {
+  local what=$1 seconds=$2 condition=$3 seen=${4:-true} deadline
+  deadline=$(($(date +%s%N) + seconds * 1000000000))
+  until eval "$condition"; do
+    if [ "$(date +%s%N)" -ge "$deadline" ]; then
+      echo "measure_window.sh: waited $seconds s for $what; saw: $(eval "$seen")" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
+lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
+state() { if kill -0 "$1" 2> /dev/null; then echo "is running"; else echo "has ended"; fi; }
+# Whether a file has stopped growing: the same number of lines half a second apart.
+quiet() {
+  local before
+  before=$(lines "$1")
+  sleep 0.5
+  [ "$(lines "$1")" -eq "$before" ]
+}
+
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" 2> /dev/null &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+wait_for "Xvfb to name its display" 10 '[ -n "$(head -n1 "$work/display")" ]' \
+  'echo "display file: $(cat "$work/display")"'
 export DISPLAY=:$(head -n1 "$work/display")
 
 clock_ticks=$(getconf CLK_TCK)
@@ -57,32 +81,40 @@ BRAKKEL_PRESENT_LOG="$work/probe/presents" "$probe" --scale "$scale" --data "$wo
 probe_pid=$!
 pids+=($probe_pid)
 window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --name '^Brakkel$' 2> /dev/null | head -n1) && [ -n "$window" ] && break
-  sleep 0.05
-done
-xdotool windowfocus --sync "$window"
-sleep 2  # settle
+wait_for "the probe's window" 15 \
+  'window=$(xdotool search --onlyvisible --name "^Brakkel$" 2> /dev/null | head -n1) && [ -n "$window" ]' \
+  'echo "no visible window named Brakkel; process $probe_pid $(state $probe_pid)"'
+timeout 10 xdotool windowfocus --sync "$window" ||
+  { echo "measure_window.sh: waited 10 s for the window $window to take the focus" >&2; exit 1; }
+# Past the start: two seconds of frames presented.
+wait_for "120 frames presented" 30 '[ "$(lines "$work/probe/presents")" -ge 120 ]' \
+  'echo "$(lines "$work/probe/presents") presents"'
 first=$(wc -l < "$work/probe/presents")
 echo "  drawing 60 frames a second: $(cpu_percent $probe_pid "$seconds") % of one core"
 last=$(wc -l < "$work/probe/presents")
 echo "  frame intervals, presents begun:   $(intervals "$work/probe/presents" $((first + 1)) "$last" 1)"
 echo "  frame intervals, presents shown:   $(intervals "$work/probe/presents" $((first + 1)) "$last" 2)"
 xdotool key space  # the probe waits for a key the way a menu does
-sleep 1
+wait_for "the probe to take Space" 10 'grep -q " key 20$" "$work/probe/probe-keys.log"' \
+  'tail -n3 "$work/probe/probe-keys.log"'
+# The wait draws its box once; then nothing is presented.
+wait_for "the presents to stop" 10 'quiet "$work/probe/presents"' \
+  'echo "$(lines "$work/probe/presents") presents"'
 echo "  idle in a key-wait loop: $(cpu_percent $probe_pid "$seconds") % of one core"
 xdotool key Escape
-xdotool key Escape
+wait_for "the probe to end on Esc" 10 '! kill -0 $probe_pid 2> /dev/null' 'echo "still running"'
 wait $probe_pid
 
 echo "Bare presenter (scale $scale):"
 BRAKKEL_PRESENT_LOG="$work/bare-presents" "$bare" --scale "$scale" --seconds $((seconds + 3)) &
 bare_pid=$!
 pids+=($bare_pid)
-sleep 2
+wait_for "120 frames presented" 30 '[ "$(lines "$work/bare-presents")" -ge 120 ]' \
+  'echo "$(lines "$work/bare-presents") presents"'
 first=$(wc -l < "$work/bare-presents")
 echo "  presenting 60 frames a second: $(cpu_percent $bare_pid "$seconds") % of one core"
 last=$(wc -l < "$work/bare-presents")
 echo "  frame intervals, presents begun:   $(intervals "$work/bare-presents" $((first + 1)) "$last" 1)"
 echo "  frame intervals, presents shown:   $(intervals "$work/bare-presents" $((first + 1)) "$last" 2)"
+wait_for "the bare presenter to end" 30 '! kill -0 $bare_pid 2> /dev/null' 'echo "still running"'
 wait $bare_pid

@@ -21,20 +21,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+enum class StageId { TitleMenu, LevelMessage, Play };
+
 struct Stage {
   const char* name;
-  std::vector<std::string> keys;  // xdotool commands, typed once the window has the focus
-  bool framesPlayed;              // whether the trace has frames when the end comes
+  StageId id;
+  bool framesPlayed;  // whether the trace has frames when the end comes
 };
 
 const Stage STAGES[] = {
-    {"TitleMenu", {"sleep", "0.5"}, false},
-    {"LevelMessage", {"sleep", "0.5", "key", "Return", "sleep", "0.8"}, false},
-    // Right is still held when the end comes.
-    {"Play",
-     {"sleep", "0.5", "key", "Return", "sleep", "0.8", "key", "space", "sleep", "0.3", "keydown",
-      "Right", "sleep", "0.5"},
-     true},
+    {"TitleMenu", StageId::TitleMenu, false},
+    {"LevelMessage", StageId::LevelMessage, false},
+    {"Play", StageId::Play, true},
 };
 
 enum class Ending { Sigterm, CtrlC, WindowClosed };
@@ -62,8 +60,27 @@ TEST_P(GameEndedFromOutside, EndsAsQuitDoesWithNothingLost) {
               recording.string(), "--trace", trace.string()},
              display_, output);
   ASSERT_GT(game.Pid(), 0);
-  ASSERT_TRUE(FocusBrakkelWindow()) << "the game's window did not appear";
-  ASSERT_EQ(Xdotool(stage.keys), 0);
+  ASSERT_TRUE(FocusBrakkelWindow(game));
+  switch (stage.id) {
+    case StageId::TitleMenu:
+      // The program's first keyboard poll is the title menu's, which ignores A.
+      ASSERT_TRUE(TapAndWaitUntilTaken(game, "a", "A", recording));
+      break;
+    case StageId::LevelMessage:
+      // The menu takes the press and starts the game; the message's wait takes the release.
+      ASSERT_TRUE(TapAndWaitUntilTaken(game, "Return", "Enter", recording));
+      break;
+    case StageId::Play:
+      ASSERT_TRUE(TapAndWaitUntilTaken(game, "Return", "Enter", recording));
+      ASSERT_TRUE(AnswerMessageUntilPlay(game, trace, recording));
+      // Right is still held when the end comes, and a frame has acted on it.
+      ASSERT_EQ(Xdotool({"keydown", "Right"}), 0);
+      ASSERT_TRUE(WaitFor(
+          "a frame that acted on Right (key=77 in the trace)", game, 10s,
+          [&] { return ReadFile(trace).find(" key=77 ") != std::string::npos; },
+          [&] { return ReadFile(trace); }));
+      break;
+  }
 
   switch (ending) {
     case Ending::Sigterm: ASSERT_EQ(kill(game.Pid(), SIGTERM), 0); break;
@@ -72,7 +89,7 @@ TEST_P(GameEndedFromOutside, EndsAsQuitDoesWithNothingLost) {
       ASSERT_EQ(RunCommand({CLOSE_WINDOW_PATH, window_}, display_), 0);
       break;
   }
-  ASSERT_EQ(game.Wait(10s), 0) << "the game did not end as Quit ends";
+  ASSERT_EQ(game.Wait(10s), 0) << "the game did not end as Quit ends: " << game.Outcome();
 
   EXPECT_NE(ReadFile(output).find(CREDIT_LINE), std::string::npos) << ReadFile(output);
   EXPECT_EQ(Differences(before, StateOf(run.data())), "");

@@ -99,6 +99,8 @@ int ProbeProgram() {
     std::fprintf(stderr, "window_probe: cannot write %s: %s\n", KEY_LOG_NAME, std::strerror(errno));
     return 1;
   }
+  // A line at a time, so that a test can watch the keys being taken.
+  std::setvbuf(keyLog, nullptr, _IOLBF, 0);
   if (OpenMode(PROBE_MODE) == 0) {
     std::fprintf(stderr, "window_probe: mode %u refused\n", PROBE_MODE);
     return 1;

@@ -1,5 +1,6 @@
 // A private X server for the window's tests: Xvfb on a display it picks itself, programs
-// started on it, and xdotool to find, focus and type into their windows.
+// started on it, and xdotool to find, focus and type into their windows. Every wait has a
+// deadline and says, when it fails, what it waited for and what it saw.
 #pragma once
 #include <sys/types.h>
 
@@ -7,32 +8,57 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 bool OnPath(const std::string& program);
 std::string ReadFile(const std::filesystem::path& path);
 
-// A child process with DISPLAY set; killed if the test leaves it running. With an output
-// file, its standard output goes there.
+// A child process with DISPLAY set. It dies with the test process (a signal at the parent's
+// death), so a test killed at its timeout leaves nothing running; a test that leaves it
+// running ends it: SIGTERM, then SIGKILL once the grace has passed. With an output file, its
+// standard output goes there.
 class Child {
  public:
   Child(const std::vector<std::string>& args, const std::string& display,
         const std::filesystem::path& output = {});
-  ~Child();
+  ~Child() { Stop(); }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   pid_t Pid() const { return pid_; }
   // The exit code, or -1 when it has not ended within the timeout (or died of a signal).
   int Wait(std::chrono::milliseconds timeout);
+  // Whether it is still running (reaps it when it has ended).
+  bool Running();
+  // For a failure message: the command and how it stands ("still running", "exited with
+  // code 1", "killed by signal 9", "could not be started").
+  std::string Outcome() const;
+  void Stop(std::chrono::milliseconds grace = std::chrono::seconds(2));
 
  private:
+  std::string command_;
   pid_t pid_ = -1;
-  bool exited_ = false;
+  bool ended_ = false;
+  int status_ = 0;
 };
 
-// The exit code of a short command run with the display set.
-int RunCommand(const std::vector<std::string>& args, const std::string& display);
+// The exit code of a short command run with the display set; one that has not ended by the
+// deadline is a test failure naming it, and is ended.
+int RunCommand(const std::vector<std::string>& args, const std::string& display,
+               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+// Polls the condition every 20 ms until it holds. A failure when the deadline passes or the
+// program ends first, saying what was awaited, how the program stands and what seen() shows.
+::testing::AssertionResult WaitFor(const std::string& what, Child& program,
+                                   std::chrono::milliseconds deadline,
+                                   const std::function<bool()>& condition,
+                                   const std::function<std::string()>& seen);
+
+// How many times the recording shows the program took this event ("up Enter", "down Right").
+int RecordedCount(const std::filesystem::path& recording, const std::string& event);
+// The frames in a trace so far: its whole lines.
+int TracedFrames(const std::filesystem::path& trace);
 
 // Skips the test where Xvfb or xdotool is missing.
 class WindowUnderXvfb : public ::testing::Test {
@@ -40,10 +66,23 @@ class WindowUnderXvfb : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The window named "Brakkel", once it is mapped, given the keyboard focus.
-  bool FocusBrakkelWindow();
+  // The window named "Brakkel", once it is mapped, given the keyboard focus; a failure if
+  // the program ends first.
+  ::testing::AssertionResult FocusBrakkelWindow(Child& program);
   std::string RootWindow();
   int Xdotool(std::vector<std::string> args);
+
+  // Types a key (an xdotool key name) and waits until the recording shows the program has
+  // taken its release (the recording's key name), which comes at a later poll than the
+  // press.
+  ::testing::AssertionResult TapAndWaitUntilTaken(Child& program, const std::string& key,
+                                                  const std::string& recordedKey,
+                                                  const std::filesystem::path& recording);
+  // From a message's wait into play: Space, and again while the trace shows no new frame
+  // (a key taken before the wait is past its half-second mark is thrown away).
+  ::testing::AssertionResult AnswerMessageUntilPlay(Child& game,
+                                                    const std::filesystem::path& trace,
+                                                    const std::filesystem::path& recording);
 
   std::filesystem::path folder_;  // a scratch folder with window/ and replay/ in it
   std::string display_;
