@@ -15,6 +15,7 @@ import { chromium } from 'playwright-core';
 import { decodeIndexedPng } from './png.mjs';
 import { servePage } from './serve.mjs';
 import { CHROMIUM_FLAGS, chromiumPath } from './chromium.mjs';
+import { waitInPage } from './waits.mjs';
 
 const BRAKKEL = process.env.BRAKKEL;
 const GAME_DIR = process.env.BRAKKEL_GAME_DIR;
@@ -23,6 +24,8 @@ const BROKEN_GAME_DIR = process.env.BRAKKEL_BROKEN_GAME_DIR;
 const BROKEN_PAGE_DIR = process.env.BRAKKEL_WEB_BROKEN_PAGE;
 // How long the page may take to show a picture: loading, or a game that waits for its time.
 const PICTURE_WAIT_MS = 15000;
+// How long the page may take to come to any other state it is waiting for.
+const STATE_WAIT_MS = 15000;
 
 const KEY_ROWS = {
   Down: 'ArrowDown',
@@ -107,6 +110,20 @@ async function pressKeys(page, keys) {
   }
 }
 
+// Runs in the page: whether the picture is laid out at size (in CSS pixels), with the element
+// named by full alone on the screen where full is given.
+function laidOut({ size, full }) {
+  const box = document.getElementById('screen').getBoundingClientRect();
+  const alone = document.fullscreenElement?.id ?? null;
+  const status = document.getElementById('status').textContent;
+  return {
+    done: box.width === size[0] && box.height === size[1] && (full === null || alone === full),
+    seen: `the picture at ${box.width} x ${box.height} in a ${innerWidth} x ${innerHeight} ` +
+      `window, ${alone ? `#${alone}` : 'nothing'} full screen` +
+      (status ? `, the status line "${status}"` : ''),
+  };
+}
+
 describe('the web page', () => {
   let browser;
   let served;
@@ -176,13 +193,9 @@ describe('the web page', () => {
     ];
     for (const { viewport: [width, height], size } of cases) {
       await page.setViewportSize({ width, height });
-      // The resize event comes with the next rendering of the page.
-      const shown = await page.evaluate(async () => {
-        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-        const box = document.getElementById('screen').getBoundingClientRect();
-        return [box.width, box.height];
-      });
-      assert.deepEqual(shown, size, `viewport ${width}x${height}`);
+      // The page lays itself out at the resize event, which comes with a later rendering.
+      await waitInPage(page, `the picture at ${size.join(' x ')} in a ${width} x ${height} window`,
+        laidOut, { size, full: null }, STATE_WAIT_MS);
     }
     const rendering = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering);
     assert.equal(rendering, 'pixelated');
@@ -192,13 +205,12 @@ describe('the web page', () => {
     await openPage();
     await expectPicture(page, shots.title, 'title menu');
     await page.click('#fullscreen');
-    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
-    const [width, height] = await page.evaluate(() => {
-      const box = document.getElementById('screen').getBoundingClientRect();
-      return [box.width, box.height];
-    });
+    // The page lays itself out again at fullscreenchange (and at resize, where the window's
+    // size changes), which can come after document.fullscreenElement is already the stage.
     const multiple = Math.min(Math.floor(1024 / 320), Math.floor(768 / 240));
-    assert.deepEqual([width, height], [320 * multiple, 240 * multiple]);
+    const size = [320 * multiple, 240 * multiple];
+    await waitInPage(page, `the stage alone on the screen with the picture at ${size.join(' x ')}`,
+      laidOut, { size, full: 'stage' }, STATE_WAIT_MS);
     // The button has let go of the focus: Enter chooses in the menu, not the button again.
     await pressKeys(page, ['Down', 'Enter']);
     await expectPicture(page, shots.setup, 'setup menu');
