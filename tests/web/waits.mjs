@@ -44,3 +44,21 @@ export async function waitInPage(page, what, look, arg, timeoutMs) {
   if (state !== null) return state;
   assert.fail(`waited ${timeoutMs} ms for ${what}; the page showed ${await seenNow(page, look, arg)}`);
 }
+
+// The game's own clock as the page sees it: the host hands the page every retrace of the
+// game's display, one per frame of its display mode, however late the page runs.
+// Waits until frames retraces have passed since the count `from`, or the game has ended;
+// resolves with the page's figures then.
+export function waitForGameFrames(page, what, from, frames, timeoutMs) {
+  return waitInPage(page, what, ({ from, frames }) => {
+    const stats = Module.brakkelStats;
+    return {
+      done: stats.retraces >= from + frames || stats.exitCode !== null,
+      seen: `${stats.retraces - from} of the ${frames} retraces` +
+        (stats.exitCode === null ? '' : `, and the game ended with exit code ${stats.exitCode}`),
+      retraces: stats.retraces,
+      pictures: stats.pictures,
+      exitCode: stats.exitCode,
+    };
+  }, { from, frames }, timeoutMs);
+}
