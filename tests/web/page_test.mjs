@@ -120,8 +120,8 @@ async function expectPicture(page, expected, what) {
     `the last on the page: ${differs}`);
 }
 
-// Each key is taken in by the game before the next is pressed, as a player's would be: the
-// page's queue of key events is empty again.
+// Each key is handed to the game before the next is pressed: the page's queue of key events
+// is empty again. The menus read the keystrokes in order from the machine's own buffer.
 async function pressKeys(page, keys) {
   for (const key of keys) {
     await page.keyboard.press(KEY_ROWS[key]);
