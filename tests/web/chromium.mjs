@@ -1,5 +1,6 @@
 // Debian's Chromium for the tests and the measurement: never a downloaded browser.
 import { execFileSync } from 'node:child_process';
+import { chromium } from 'playwright-core';
 
 // Playwright adds --headless, --no-sandbox and a fresh --user-data-dir itself.
 export const CHROMIUM_FLAGS = [
@@ -14,4 +15,9 @@ export function chromiumPath() {
   } catch {
     throw new Error('no chromium on PATH (apt-get install chromium)');
   }
+}
+
+// The tests and the measurement launch it alike.
+export function launchChromium() {
+  return chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS });
 }

@@ -3,11 +3,12 @@
 // node measure.mjs PAGE_DIR [SECONDS] [SCREENSHOT.png]; prints one line of figures each.
 // VIEWPORT=WxH sets the page's size (default 1280x900: the picture at 3 x); AT_TITLE=1
 // measures the title menu left standing instead of a game.
+import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
-import { chromium } from 'playwright-core';
 
-import { CHROMIUM_FLAGS, chromiumPath } from './chromium.mjs';
+import { launchChromium } from './chromium.mjs';
 import { servePage } from './serve.mjs';
+import { waitInPage } from './waits.mjs';
 
 const [pageDir, secondsText, screenshot] = process.argv.slice(2);
 if (!pageDir) {
@@ -16,6 +17,14 @@ if (!pageDir) {
 }
 const seconds = Number(secondsText ?? 20);
 const TICKS_PER_SECOND = 100;  // USER_HZ on Linux
+// How long the page may take to come to a state it is waited for in.
+const STATE_WAIT_MS = 15000;
+// Left out of the figures: the page's start, while the browser still compiles the program.
+const SETTLING_RETRACES = 60;
+// A picture that stands still this long in play is a message waiting for a key.
+const STILL_MS = 150;
+// How long the ring is turned one way before the other.
+const TURN_MS = 700;
 
 // Processor ticks of every process below this one, by the kind Chromium gives it.
 function descendantTicks() {
@@ -45,21 +54,47 @@ function descendantTicks() {
   return totals;
 }
 
+// Waits until the page has drawn a picture after the count of pictures `seen`.
+function newPicture(page, what, seen) {
+  return waitInPage(page, what, (seen) => ({
+    done: Module.brakkelStats.pictures > seen,
+    seen: `no new picture after ${seen}, ${Module.brakkelStats.retraces} retraces`,
+  }), seen, STATE_WAIT_MS);
+}
+
+const pictures = (page) => page.evaluate(() => Module.brakkelStats.pictures);
+
+// Answers the message on the screen with the key once it is drawn, and again after each
+// STILL_MS of the page's clock while it stands: a message throws keys away for up to a second
+// after it is shown.
+async function answerMessage(page, key, what) {
+  const until = Date.now() + STATE_WAIT_MS;
+  await waitInPage(page, `${what} drawn: a picture that stands ${STILL_MS} ms`, (stillMs) => {
+    const since = performance.now() - (window.pictureTimes.at(-1) ?? 0);
+    return { done: since > stillMs, seen: `a new picture ${since.toFixed(0)} ms before` };
+  }, STILL_MS, STATE_WAIT_MS);
+  const seen = await pictures(page);
+  for (;;) {
+    await page.keyboard.press(key);
+    const pressedAt = await page.evaluate(() => performance.now());
+    const { gone } = await waitInPage(page, `a new picture after ${key}, or ${STILL_MS} ms`,
+      ({ seen, pressedAt, stillMs }) => {
+        const gone = Module.brakkelStats.pictures > seen;
+        return { done: gone || performance.now() - pressedAt > stillMs, gone, seen: 'neither' };
+      }, { seen, pressedAt, stillMs: STILL_MS }, STATE_WAIT_MS);
+    if (gone) return;
+    if (Date.now() > until) assert.fail(`${what} still stood ${STATE_WAIT_MS} ms after ${key}`);
+  }
+}
+
 const served = await servePage(pageDir);
-const browser = await chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS });
+const browser = await launchChromium();
 try {
   // The viewport sets the scale of the picture: 1280 x 900 shows it at 3 x.
   const [width, height] = (process.env.VIEWPORT ?? '1280x900').split('x').map(Number);
   const page = await browser.newPage({ viewport: { width, height } });
-  await page.goto(served.url);
-  await page.waitForFunction(() => Module.brakkelStats.pictures > 0);
-  await page.waitForTimeout(1000);
-  const atTitle = process.env.AT_TITLE === '1';
-  if (!atTitle) {
-    await page.keyboard.press('Enter');  // Start Game
-    await page.waitForTimeout(1500);
-    await page.keyboard.press('Enter');  // past the level-start message
-  }
+  await page.goto(served.url, { timeout: STATE_WAIT_MS });
+  await newPicture(page, 'the first picture', 0);
   await page.evaluate(() => {
     window.pictureTimes = [];
     const retrace = Module.brakkelRetrace;
@@ -68,23 +103,60 @@ try {
       retrace(rgba, width, height);
     };
   });
+  const started = await page.evaluate(() => Module.brakkelStats.retraces);
+  await waitInPage(page, `${SETTLING_RETRACES} retraces after the first picture`, (from) => ({
+    done: Module.brakkelStats.retraces >= from,
+    seen: `${Module.brakkelStats.retraces} retraces`,
+  }), started + SETTLING_RETRACES, STATE_WAIT_MS);
+  const atTitle = process.env.AT_TITLE === '1';
+  // The bare presenter has no game behind it, and so no menu and no messages.
+  const game = await page.evaluate(() => 'exitCode' in Module.brakkelStats);
+  if (!atTitle && game) {
+    const seen = await pictures(page);
+    await page.keyboard.press('Enter');  // Start Game
+    await newPicture(page, 'the level-start message after Enter', seen);
+    await answerMessage(page, 'Enter', 'the level-start message');
+  }
   const before = { stats: await page.evaluate(() => ({ ...Module.brakkelStats, at: performance.now() })),
     ticks: descendantTicks() };
   // Turn the ring back and forth, and answer a lost-ball message at once: the picture stands
-  // still while one waits for a key.
-  const end = Date.now() + seconds * 1000;
+  // still while one waits for a key. All on the page's clock, looked at in the page.
+  const endAt = before.stats.at + seconds * 1000;
+  if (atTitle) {
+    await waitInPage(page, `${seconds} s of the page's clock at the title`, (until) => ({
+      done: performance.now() >= until,
+      seen: `the page's clock ${((until - performance.now()) / 1000).toFixed(1)} s short`,
+    }), endAt, seconds * 1000 + STATE_WAIT_MS);
+  }
   let held = null;
-  if (atTitle) await page.waitForTimeout(seconds * 1000);
-  for (let step = 0; !atTitle && Date.now() < end; ++step) {
-    const key = Math.floor(step / 14) % 2 === 0 ? 'ArrowLeft' : 'ArrowRight';
+  for (let now = before.stats.at; !atTitle && now < endAt;) {
+    const turn = Math.floor((now - before.stats.at) / TURN_MS);
+    const key = turn % 2 === 0 ? 'ArrowLeft' : 'ArrowRight';
     if (key !== held) {
       if (held) await page.keyboard.up(held);
       await page.keyboard.down(key);
       held = key;
     }
-    const still = await page.evaluate(() => performance.now() - (window.pictureTimes.at(-1) ?? 0));
-    if (still > 150) await page.keyboard.press('Space');
-    await page.waitForTimeout(50);
+    const until = Math.min(endAt, before.stats.at + (turn + 1) * TURN_MS);
+    const state = await waitInPage(page,
+      `the next turn of the ring, or a picture that stands ${STILL_MS} ms`,
+      ({ until, stillMs }) => {
+        const now = performance.now();
+        const sinceLast = now - (window.pictureTimes.at(-1) ?? 0);
+        return {
+          done: now >= until || sinceLast > stillMs,
+          still: sinceLast > stillMs,
+          now,
+          pictures: Module.brakkelStats.pictures,
+          seen: `the page's clock ${(until - now).toFixed(0)} ms short of the turn, ` +
+            `${sinceLast.toFixed(0)} ms since the last picture`,
+        };
+      }, { until, stillMs: STILL_MS }, TURN_MS + STATE_WAIT_MS);
+    now = state.now;
+    if (state.still && game) {
+      await answerMessage(page, 'Space', 'the message in play');
+      now = await page.evaluate(() => performance.now());
+    }
   }
   if (held) await page.keyboard.up(held);
   const after = { stats: await page.evaluate(() => ({ ...Module.brakkelStats, at: performance.now() })),

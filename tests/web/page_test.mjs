@@ -10,11 +10,11 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { chromium } from 'playwright-core';
 
+import { launchChromium } from './chromium.mjs';
 import { decodeIndexedPng } from './png.mjs';
 import { servePage } from './serve.mjs';
-import { CHROMIUM_FLAGS, chromiumPath } from './chromium.mjs';
+import { pollInPage, waitForGameFrames, waitInPage } from './waits.mjs';
 
 const BRAKKEL = process.env.BRAKKEL;
 const GAME_DIR = process.env.BRAKKEL_GAME_DIR;
@@ -23,6 +23,17 @@ const BROKEN_GAME_DIR = process.env.BRAKKEL_BROKEN_GAME_DIR;
 const BROKEN_PAGE_DIR = process.env.BRAKKEL_WEB_BROKEN_PAGE;
 // How long the page may take to show a picture: loading, or a game that waits for its time.
 const PICTURE_WAIT_MS = 15000;
+// How long the page may take to come to any other state it is waiting for.
+const STATE_WAIT_MS = 15000;
+// How long a headless run may take (it takes some milliseconds).
+const HEADLESS_WAIT_MS = 30000;
+// Each test as a whole, far above its waits: a page that stops answering fails its own test.
+const TEST_WAIT_MS = 60000;
+const EACH_TEST = { timeout: TEST_WAIT_MS };
+// Retraces a second of the game's display modes: the title's 320 x 240 (25.175 MHz dots, 800
+// x 525 per frame) and the text mode of the stop report (28.322 MHz, 900 x 449).
+const TITLE_FRAMES_PER_SECOND = 59.94;
+const TEXT_FRAMES_PER_SECOND = 70.09;
 
 const KEY_ROWS = {
   Down: 'ArrowDown',
@@ -32,7 +43,7 @@ const KEY_ROWS = {
 // A headless run of the same key presses: each name in keys is pressed (down, then up 40 ms
 // later) 100 ms apart from 1000 ms on; a shot at shotMs. Returns the shot and the output.
 function headlessRun(keys, shotMs, gameDir = GAME_DIR, status = 0) {
-  const folder = mkdtempSync(join(tmpdir(), 'brakkel-web-test-'));
+  const folder = mkdtempSync(join(tmpdir(), 'brakkel-web-test-headless-'));
   try {
     const lines = [];
     keys.forEach((key, i) => {
@@ -41,7 +52,9 @@ function headlessRun(keys, shotMs, gameDir = GAME_DIR, status = 0) {
     if (shotMs !== undefined) lines.push(`${shotMs} shot shot.png`, `${shotMs + 100} quit`);
     writeFileSync(join(folder, 'script.txt'), lines.join('\n') + '\n');
     const run = spawnSync(BRAKKEL, ['--headless', '--data', gameDir, '--script', 'script.txt'],
-      { cwd: folder, encoding: 'utf8' });
+      { cwd: folder, encoding: 'utf8', timeout: HEADLESS_WAIT_MS, killSignal: 'SIGKILL' });
+    const stopped = run.error?.message ?? (run.signal && `ended by ${run.signal}`);
+    assert.ok(!stopped, `headless run: ${stopped} (given ${HEADLESS_WAIT_MS} ms)`);
     assert.equal(run.status, status, `headless run: ${run.stderr}`);
     return {
       shot: shotMs === undefined ? null : decodeIndexedPng(readFileSync(join(folder, 'shot.png'))),
@@ -52,18 +65,20 @@ function headlessRun(keys, shotMs, gameDir = GAME_DIR, status = 0) {
   }
 }
 
-// The canvas's own pixels (its backing store is the picture at 1x).
+// The canvas's own pixels (its backing store is the picture at 1x), with the page's count of
+// pictures and retraces when it showed them.
 async function canvasPicture(page) {
-  const { width, height, data } = await page.evaluate(() => {
+  const { width, height, data, pictures, retraces } = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < pixels.length; i += 0x8000) {
       text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
     }
-    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+    const { pictures, retraces } = Module.brakkelStats;
+    return { width: canvas.width, height: canvas.height, data: btoa(text), pictures, retraces };
   });
-  return { width, height, rgba: Buffer.from(data, 'base64') };
+  return { width, height, rgba: Buffer.from(data, 'base64'), pictures, retraces };
 }
 
 function difference(shown, expected) {
@@ -86,25 +101,60 @@ function difference(shown, expected) {
     `${rgb(expected)} in the shot`;
 }
 
-// Waits until the canvas shows the expected picture; fails with what still differs.
+// Waits until the canvas shows the expected picture, looking again at each new picture the
+// page is given; fails with what still differs. Resolves with the picture as canvasPicture.
 async function expectPicture(page, expected, what) {
   const until = Date.now() + PICTURE_WAIT_MS;
   let differs = 'nothing drawn yet';
-  while (Date.now() < until) {
-    if (await page.evaluate(() => Module.brakkelStats.pictures > 0)) {
-      differs = difference(await canvasPicture(page), expected);
-      if (differs === null) return;
+  for (;;) {
+    const shown = await canvasPicture(page);
+    if (shown.pictures > 0) {
+      differs = difference(shown, expected);
+      if (differs === null) return shown;
     }
-    await page.waitForTimeout(100);
+    if (Date.now() >= until) break;
+    await pollInPage(page, (seen) => ({ done: Module.brakkelStats.pictures > seen }),
+      shown.pictures, until - Date.now());
   }
-  assert.fail(`${what}: ${differs}`);
+  assert.fail(`${what}: waited ${PICTURE_WAIT_MS} ms for the headless host's picture; ` +
+    `the last on the page: ${differs}`);
 }
 
+// Each key is handed to the game before the next is pressed: the page's queue of key events
+// is empty again. The menus read the keystrokes in order from the machine's own buffer.
 async function pressKeys(page, keys) {
   for (const key of keys) {
     await page.keyboard.press(KEY_ROWS[key]);
-    await page.waitForTimeout(100);
+    await waitInPage(page, `the game to take in ${key}`, () => {
+      const waiting = Module.brakkelKeyEvents.length;
+      return { done: waiting === 0, seen: `${waiting} key events still waiting for the game` };
+    }, null, STATE_WAIT_MS);
   }
+}
+
+// Runs in the page: whether the picture is laid out at size (in CSS pixels), with the element
+// named by full alone on the screen where full is given.
+function laidOut({ size, full }) {
+  const box = document.getElementById('screen').getBoundingClientRect();
+  const alone = document.fullscreenElement?.id ?? null;
+  const status = document.getElementById('status').textContent;
+  return {
+    done: box.width === size[0] && box.height === size[1] && (full === null || alone === full),
+    seen: `the picture at ${box.width} x ${box.height} in a ${innerWidth} x ${innerHeight} ` +
+      `window, ${alone ? `#${alone}` : 'nothing'} full screen` +
+      (status ? `, the status line "${status}"` : ''),
+  };
+}
+
+// Waits until the page shows how the game ended.
+function waitForEnd(page) {
+  return waitInPage(page, 'the page\'s report of the game\'s end', () => {
+    const { exitCode, pictures, retraces } = Module.brakkelStats;
+    return {
+      done: !document.getElementById('ended').hidden,
+      seen: `no report, exit code ${exitCode}, ${pictures} pictures in ${retraces} retraces`,
+    };
+  }, null, STATE_WAIT_MS);
 }
 
 describe('the web page', () => {
@@ -123,47 +173,52 @@ describe('the web page', () => {
     shots.secondItem = headlessRun(['Down'], 2000).shot;
     served = await servePage(PAGE_DIR);
     servedBroken = await servePage(BROKEN_PAGE_DIR);
-    browser = await chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_FLAGS });
-  });
+    browser = await launchChromium();
+  }, { timeout: TEST_WAIT_MS });
 
   after(async () => {
-    await browser?.close();
-    served?.server.close();
-    servedBroken?.server.close();
+    try {
+      await browser?.close();
+    } finally {
+      served?.server.close();
+      servedBroken?.server.close();
+    }
   });
 
   async function openPage(url = served.url) {
-    page?.close();
+    await page?.close();
     page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(url);
-    await page.waitForFunction(() => Module.brakkelStats.pictures > 0, null,
-      { timeout: PICTURE_WAIT_MS });
-    assert.deepEqual(errors, []);
+    const pageErrors = [];
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    await page.goto(url, { timeout: PICTURE_WAIT_MS });
+    await waitInPage(page, 'the page\'s first picture', () => ({
+      done: Module.brakkelStats.pictures > 0,
+      seen: `none, and the status line "${document.getElementById('status').textContent}"`,
+    }), null, PICTURE_WAIT_MS);
+    assert.deepEqual(pageErrors, []);
     return page;
   }
 
-  test('the title menu is the headless host\'s title, pixel for pixel', async () => {
+  test('the title menu is the headless host\'s title, pixel for pixel', EACH_TEST, async () => {
     await openPage();
     await expectPicture(page, shots.title, 'title menu');
   });
 
-  test('Down and Enter pressed in the browser open the setup menu', async () => {
+  test('Down and Enter pressed in the browser open the setup menu', EACH_TEST, async () => {
     await openPage();
     await expectPicture(page, shots.title, 'title menu');
     await pressKeys(page, ['Down', 'Enter']);
     await expectPicture(page, shots.setup, 'setup menu');
   });
 
-  test('Enter from the title starts level 1 with its level-start message', async () => {
+  test('Enter from the title starts level 1 with its level-start message', EACH_TEST, async () => {
     await openPage();
     await expectPicture(page, shots.title, 'title menu');
     await pressKeys(page, ['Enter']);
     await expectPicture(page, shots.level, 'level-start message');
   });
 
-  test('the picture is scaled by whole multiples, 4:3, with crisp pixels', async () => {
+  test('the picture is scaled by whole multiples, 4:3, with crisp pixels', EACH_TEST, async () => {
     await openPage();
     // The page keeps 32 pixels of width and 140 of height for its margins and lines.
     const cases = [
@@ -176,50 +231,52 @@ describe('the web page', () => {
     ];
     for (const { viewport: [width, height], size } of cases) {
       await page.setViewportSize({ width, height });
-      // The resize event comes with the next rendering of the page.
-      const shown = await page.evaluate(async () => {
-        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-        const box = document.getElementById('screen').getBoundingClientRect();
-        return [box.width, box.height];
-      });
-      assert.deepEqual(shown, size, `viewport ${width}x${height}`);
+      // The page lays itself out at the resize event, which comes with a later rendering.
+      await waitInPage(page, `the picture at ${size.join(' x ')} in a ${width} x ${height} window`,
+        laidOut, { size, full: null }, STATE_WAIT_MS);
     }
     const rendering = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering);
     assert.equal(rendering, 'pixelated');
   });
 
-  test('the full-screen button puts the game alone on the screen and keeps the keys', async () => {
+  test('the full-screen button puts the game alone on the screen and keeps the keys', EACH_TEST, async () => {
     await openPage();
     await expectPicture(page, shots.title, 'title menu');
     await page.click('#fullscreen');
-    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
-    const [width, height] = await page.evaluate(() => {
-      const box = document.getElementById('screen').getBoundingClientRect();
-      return [box.width, box.height];
-    });
+    // The page lays itself out again at fullscreenchange (and at resize, where the window's
+    // size changes), which can come after document.fullscreenElement is already the stage.
     const multiple = Math.min(Math.floor(1024 / 320), Math.floor(768 / 240));
-    assert.deepEqual([width, height], [320 * multiple, 240 * multiple]);
+    const size = [320 * multiple, 240 * multiple];
+    await waitInPage(page, `the stage alone on the screen with the picture at ${size.join(' x ')}`,
+      laidOut, { size, full: 'stage' }, STATE_WAIT_MS);
     // The button has let go of the focus: Enter chooses in the menu, not the button again.
     await pressKeys(page, ['Down', 'Enter']);
     await expectPicture(page, shots.setup, 'setup menu');
     assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'stage');
   });
 
-  test('a key held while the page loses the focus is let go: it does not repeat', async () => {
+  test('a key held while the page loses the focus is let go: it does not repeat', EACH_TEST, async () => {
     await openPage();
     await expectPicture(page, shots.title, 'title menu');
-    // Held, Down would repeat 500 ms after it went down and move the highlight on and on.
+    // Held, Down would repeat 500 ms after it went down and move the highlight on and on,
+    // 10.9 times a second. The repeats run on the game's clock, so the wait is for 1.75 s of
+    // that clock from when the press had moved the highlight, however long it takes in real
+    // time: by then a held key would have repeated 14 times, each a new picture.
     await page.keyboard.down('ArrowDown');
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-    await page.waitForTimeout(1500);
-    assert.equal(difference(await canvasPicture(page), shots.secondItem), null, 'after 1.5 s');
-    // Repeats would move it two or three items in a quarter of a second (10.9 a second).
-    await page.waitForTimeout(250);
-    assert.equal(difference(await canvasPicture(page), shots.secondItem), null, 'after 1.75 s');
+    const moved = await expectPicture(page, shots.secondItem, 'the highlight on the second item');
+    const frames = Math.ceil(1.75 * TITLE_FRAMES_PER_SECOND);
+    const later = await waitForGameFrames(page, '1.75 s of the game\'s time after the press',
+      moved.retraces, frames, STATE_WAIT_MS);
+    assert.equal(later.exitCode, null, 'the game runs on');
+    const shown = await canvasPicture(page);
+    assert.equal(shown.pictures, moved.pictures,
+      `no new picture in ${shown.retraces - moved.retraces} retraces after the highlight moved`);
+    assert.equal(difference(shown, shots.secondItem), null, 'after 1.75 s of the game\'s time');
     await page.keyboard.up('ArrowDown');
   });
 
-  test('the game\'s keys do not scroll, open tools or go full screen; other keys do', async () => {
+  test('the game\'s keys do not scroll, open tools or go full screen; other keys do', EACH_TEST, async () => {
     await openPage();
     await page.evaluate(() => {
       window.heldBack = {};
@@ -232,32 +289,42 @@ describe('the web page', () => {
     for (const [key, held] of cases) assert.equal(seen[key], held, key);
   });
 
-  test('Quit ends the game and the page shows its credit line', async () => {
+  test('Quit ends the game and the page shows its credit line', EACH_TEST, async () => {
     const keys = ['Down', 'Down', 'Down', 'Down', 'Enter'];
     const expected = headlessRun(keys).stdout.trim();
     assert.notEqual(expected, '', 'the headless run printed its credit line');
     await openPage();
     await expectPicture(page, shots.title, 'title menu');
     await pressKeys(page, keys);
-    await page.waitForSelector('#ended:not([hidden])', { timeout: PICTURE_WAIT_MS });
+    await waitForEnd(page);
     assert.equal((await page.textContent('#report')).trim(), expected);
     assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), 0);
   });
 
-  test('a game file that cannot be read: the stop report waits for a key, then shows', async () => {
+  test('a game file that cannot be read: the stop report waits for a key, then shows', EACH_TEST, async () => {
     const expected = headlessRun([], undefined, BROKEN_GAME_DIR, 1).stdout.trim();
     assert.notEqual(expected, '', 'the headless run printed its stop report');
     await openPage(servedBroken.url);
-    // The report is on the screen in text mode (80 x 25 cells of 8 x 8 pixels), and the game
-    // waits for a key.
-    await page.waitForTimeout(1000);
-    assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), null);
+    // The report is on the screen in text mode (80 x 25 cells of 8 x 8 pixels)...
+    const up = await waitInPage(page, 'the stop report in text mode, 640 x 200', () => {
+      const canvas = document.getElementById('screen');
+      const { retraces, exitCode } = Module.brakkelStats;
+      return {
+        done: canvas.width === 80 * 8 && canvas.height === 25 * 8,
+        seen: `a ${canvas.width} x ${canvas.height} picture, exit code ${exitCode}`,
+        retraces,
+      };
+    }, null, PICTURE_WAIT_MS);
+    // ...and the game waits for a key: a second of its time goes by and it has not ended.
+    const later = await waitForGameFrames(page, 'a second of the game\'s time with the report up',
+      up.retraces, Math.ceil(TEXT_FRAMES_PER_SECOND), STATE_WAIT_MS);
+    assert.equal(later.exitCode, null, 'the game ended without a key');
     assert.deepEqual(await page.evaluate(() => {
       const canvas = document.getElementById('screen');
       return [canvas.width, canvas.height];
     }), [80 * 8, 25 * 8]);
     await page.keyboard.press('Enter');
-    await page.waitForSelector('#ended:not([hidden])', { timeout: PICTURE_WAIT_MS });
+    await waitForEnd(page);
     assert.equal((await page.textContent('#report')).trim(), expected);
     assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), 1);
   });
