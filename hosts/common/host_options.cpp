@@ -15,7 +15,8 @@ constexpr int MAX_SCALE = 16;
 constexpr const char* HELP_TEXT =
     "Usage: brakkel [options]\n"
     "\n"
-    "Without options the game runs in a window, reading its files from the current folder.\n"
+    "Without options the game runs in a window. It reads its files from the current folder\n"
+    "when that holds any of them, and else the ones installed with it.\n"
     "\n"
     "Options:\n"
     "  --data DIR       change to DIR before the game starts (its files are read there)\n"
