@@ -91,8 +91,11 @@ int Run(int argc, char** argv) {
   options.recordPath = FromLaunchDirectory(options.recordPath);
   options.tracePath = FromLaunchDirectory(options.tracePath);
 
+  // A script is read before anything opens, whichever host plays it.
   Script script;
-  if (options.headless && !ReadScript(options.scriptPath, script)) return USAGE_EXIT_CODE;
+  if (!options.scriptPath.empty() && !ReadScript(options.scriptPath, script)) {
+    return USAGE_EXIT_CODE;
+  }
   if (!UseGameFolder(options)) return USAGE_EXIT_CODE;
   if (!options.tracePath.empty()) {
     std::string error;
