@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,19 @@ std::string VisibleVideoDrivers() {
   return drivers;
 }
 
+// The scale asked for, or the largest whole one below it whose window fits the screen.
+int FittingScale(int asked) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return asked;
+  const int fits = std::max(1, std::min(usable.w / PLAY_WIDTH, usable.h / PLAY_HEIGHT));
+  if (fits >= asked) return asked;
+  std::fprintf(stderr,
+               "brakkel: --scale %d does not fit the screen (%d x %d); the window opens at "
+               "scale %d (%d x %d)\n",
+               asked, usable.w, usable.h, fits, fits * PLAY_WIDTH, fits * PLAY_HEIGHT);
+  return fits;
+}
+
 class WindowHost final : public RunHost {
  public:
   ~WindowHost() override {
@@ -83,8 +97,9 @@ class WindowHost final : public RunHost {
     sdlStarted_ = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int scale = FittingScale(options.scale);
     window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.scale * PLAY_WIDTH, options.scale * PLAY_HEIGHT, flags);
+                               scale * PLAY_WIDTH, scale * PLAY_HEIGHT, flags);
     if (window_ == nullptr) {
       error = std::string("cannot open the window: ") + SDL_GetError();
       return false;

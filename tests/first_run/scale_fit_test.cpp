@@ -1,0 +1,70 @@
+// --scale larger than the screen: the window opens at the largest whole multiple that fits,
+// and the game says so on standard error; a scale that fits is taken as it is, silently.
+// Under the Xvfb fixture's 1280 x 1024 screen.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/brakkel_run.h"
+#include "tests/window/xvfb_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ScaleFit : public WindowUnderXvfb {
+ protected:
+  // The size of the game's window, "W x H".
+  std::string WindowSize() {
+    const std::filesystem::path out = folder_ / "geometry";
+    Child geometry({"xdotool", "getwindowgeometry", "--shell", window_}, display_, out);
+    const int code = geometry.Wait(5s);
+    const std::string shell = ReadFile(out);
+    if (code != 0) return "(" + geometry.Outcome() + ": " + shell + ")";
+    const auto value = [&shell](const std::string& name) {
+      const size_t at = shell.find(name + "=");
+      if (at == std::string::npos) return std::string("?");
+      const size_t from = at + name.size() + 1;
+      return shell.substr(from, shell.find('\n', from) - from);
+    };
+    return value("WIDTH") + " x " + value("HEIGHT");
+  }
+};
+
+TEST_F(ScaleFit, TheLargestWholeMultipleThatFitsTheScreen) {
+  struct Case {
+    const char* scale;
+    const char* size;
+    const char* says;  // on standard error ("" for nothing)
+  };
+  const Case cases[] = {
+      {"16", "1280 x 960",
+       "brakkel: --scale 16 does not fit the screen (1280 x 1024); the window opens at scale 4 "
+       "(1280 x 960)\n"},
+      {"5", "1280 x 960",
+       "brakkel: --scale 5 does not fit the screen (1280 x 1024); the window opens at scale 4 "
+       "(1280 x 960)\n"},
+      {"4", "1280 x 960", ""},
+      {"2", "640 x 480", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("--scale ") + c.scale);
+    const std::string err = (folder_ / "err.txt").string();
+    Child game({"sh", "-c",
+                std::string("exec '" BRAKKEL_EXECUTABLE "' --scale ") + c.scale +
+                    " --data '" BRAKKEL_GAME_DIR "' 2>'" + err + "'"},
+               display_, folder_ / "out.txt");
+    ASSERT_TRUE(FocusBrakkelWindow(game)) << "the game said: " << ReadFile(err);
+    EXPECT_EQ(WindowSize(), c.size);
+    ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
+    EXPECT_EQ(game.Wait(10s), 0) << "waited 10 s for the game to end on SIGTERM: "
+                                 << game.Outcome();
+    EXPECT_EQ(ReadFile(err), c.says);
+  }
+}
+
+}  // namespace
