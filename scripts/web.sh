@@ -59,4 +59,4 @@ cmake --build "$web_build" --target brakkel_web -j "$(nproc)"
 echo "The page is in $web_build/page"
 
 [ "$build_only" -eq 1 ] && exit 0
-exec node tests/web/serve.mjs "$web_build/page" "$port"
+exec node hosts/web/serve.mjs "$web_build/page" "$port"
