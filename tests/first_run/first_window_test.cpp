@@ -1,6 +1,7 @@
-// --scale larger than the screen: the window opens at the largest whole multiple that fits,
-// and the game says so on standard error; a scale that fits is taken as it is, silently.
-// Under the Xvfb fixture's 1280 x 1024 screen.
+// The game in its window as a new user starts it, under the Xvfb fixture's 1280 x 1024 screen:
+// --scale larger than the screen opens the largest whole multiple that fits, and the game says
+// so on standard error (a scale that fits is taken as it is, silently); started in the
+// repository's root it plays with the build's files and writes nothing there.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -10,13 +11,14 @@
 #include <string>
 
 #include "tests/support/brakkel_run.h"
+#include "tests/support/run_folder_state.h"
 #include "tests/window/xvfb_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class ScaleFit : public WindowUnderXvfb {
+class FirstWindow : public WindowUnderXvfb {
  protected:
   // The size of the game's window, "W x H".
   std::string WindowSize() {
@@ -35,7 +37,7 @@ class ScaleFit : public WindowUnderXvfb {
   }
 };
 
-TEST_F(ScaleFit, TheLargestWholeMultipleThatFitsTheScreen) {
+TEST_F(FirstWindow, AScaleTooLargeOpensTheLargestWholeMultipleThatFits) {
   struct Case {
     const char* scale;
     const char* size;
@@ -65,6 +67,22 @@ TEST_F(ScaleFit, TheLargestWholeMultipleThatFitsTheScreen) {
                                  << game.Outcome();
     EXPECT_EQ(ReadFile(err), c.says);
   }
+}
+
+TEST_F(FirstWindow, StartedInTheRepositoryRootItWritesNothingThere) {
+  const FolderState before = StateOf(BRAKKEL_SOURCE_DIR);
+  const std::string err = (folder_ / "err.txt").string();
+  Child game({"sh", "-c",
+              "cd '" BRAKKEL_SOURCE_DIR "' && exec '" BRAKKEL_EXECUTABLE "' --scale 1 2>'" + err +
+                  "'"},
+             display_, folder_ / "out.txt");
+  ASSERT_TRUE(FocusBrakkelWindow(game)) << "the game said: " << ReadFile(err);
+  ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
+  EXPECT_EQ(game.Wait(10s), 0) << "waited 10 s for the game to end on SIGTERM: "
+                               << game.Outcome();
+  EXPECT_EQ(ReadFile(err), "");
+  EXPECT_EQ(ReadFile(folder_ / "out.txt"), std::string(CREDIT_LINE) + "\n");
+  EXPECT_EQ(Differences(before, StateOf(BRAKKEL_SOURCE_DIR)), "");
 }
 
 }  // namespace
