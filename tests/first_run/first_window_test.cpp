@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,17 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The game's own lines in what it wrote to standard error (a sanitizer build adds its own).
+std::string GameLines(const std::string& err) {
+  std::string lines;
+  for (size_t at = 0; at < err.size();) {
+    const size_t end = std::min(err.find('\n', at), err.size());
+    if (err.compare(at, 8, "brakkel:") == 0) lines += err.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return lines;
+}
 
 class FirstWindow : public WindowUnderXvfb {
  protected:
@@ -65,7 +77,7 @@ TEST_F(FirstWindow, AScaleTooLargeOpensTheLargestWholeMultipleThatFits) {
     ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
     EXPECT_EQ(game.Wait(10s), 0) << "waited 10 s for the game to end on SIGTERM: "
                                  << game.Outcome();
-    EXPECT_EQ(ReadFile(err), c.says);
+    EXPECT_EQ(GameLines(ReadFile(err)), c.says);
   }
 }
 
@@ -80,7 +92,7 @@ TEST_F(FirstWindow, StartedInTheRepositoryRootItWritesNothingThere) {
   ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
   EXPECT_EQ(game.Wait(10s), 0) << "waited 10 s for the game to end on SIGTERM: "
                                << game.Outcome();
-  EXPECT_EQ(ReadFile(err), "");
+  EXPECT_EQ(GameLines(ReadFile(err)), "");
   EXPECT_EQ(ReadFile(folder_ / "out.txt"), std::string(CREDIT_LINE) + "\n");
   EXPECT_EQ(Differences(before, StateOf(BRAKKEL_SOURCE_DIR)), "");
 }
