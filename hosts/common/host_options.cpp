@@ -20,7 +20,7 @@ constexpr const char* HELP_TEXT =
     "\n"
     "Options:\n"
     "  --data DIR       change to DIR before the game starts (its files are read there)\n"
-    "  --scale N        window size: N times 320 x 240 (default 3)\n"
+    "  --scale N        window size: N times 320 x 240 (default 3; at most what fits)\n"
     "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
     "  --headless       no window, virtual time; needs --script\n"
     "  --script FILE    key events and screenshots to play\n"
