@@ -3,6 +3,7 @@
 // cannot be read is refused before any of that.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,8 +51,11 @@ Ended RunWithoutDisplay(const BrakkelRunFolder& run, const std::vector<std::stri
   envp.push_back(nullptr);
 
   const auto start = std::chrono::steady_clock::now();
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // It dies with the test, should the test be ended first.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     if (chdir(run.folder().c_str()) != 0) _exit(127);
     const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -117,7 +121,7 @@ TEST(NoDisplay, AScriptThatCannotBeReadIsRefusedFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const Ended ended = RunWithoutDisplay(run, {"--script", c.arguments, "--data", "data"}, {},
-                                          10'000ms);
+                                          5'000ms);
     const std::string err = run.Read("err.txt");
     EXPECT_EQ(ended.code, 2) << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
