@@ -82,4 +82,28 @@ TEST(StartedElsewhere, PlaysWithTheBuildsFilesAndWritesNothingThere) {
   EXPECT_TRUE(fs::is_empty(scratch.folder() / "started-in"));
 }
 
+// A copy of the program with no files beside it, started in an empty folder: it says where it
+// looked and what to do, and creates nothing.
+TEST(StartedElsewhere, WithNoGameFilesAnywhereItSaysWhereItLooked) {
+  BrakkelRunFolder scratch;
+  fs::create_directories(scratch.folder() / "copy" / BRAKKEL_INSTALL_PROGRAM_DIR);
+  fs::create_directory(scratch.folder() / "empty");
+  const fs::path copy = scratch.folder() / "copy" / BRAKKEL_INSTALL_PROGRAM_DIR / "brakkel";
+  fs::copy_file(BRAKKEL_EXECUTABLE, copy);
+  const std::string command = "cd '" + (scratch.folder() / "empty").string() + "' && timeout -k 2 " +
+                              std::to_string(RUN_DEADLINE.count()) + " '" + copy.string() +
+                              "' --headless --script /dev/null 2>'" +
+                              (scratch.folder() / "err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  const std::string err = scratch.Read("err.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << err;
+  EXPECT_NE(err.find("the game's files are neither in the current folder"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find((scratch.folder() / "copy" / BRAKKEL_INSTALL_FILES_DIR).string()),
+            std::string::npos)
+      << "it names the installed folder it looked in: " << err;
+  EXPECT_NE(err.find("--data DIR"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_empty(scratch.folder() / "empty"));
+}
+
 }  // namespace
