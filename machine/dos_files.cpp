@@ -1,5 +1,6 @@
 // File services for the asset loaders on the host's file system: one file open at a time,
-// a missing file created empty, zeros past the end, host errors turned into message texts.
+// a missing file created empty (never in a read-only folder), zeros past the end, host
+// errors turned into message texts.
 // Small reads come from a window of the file read ahead: the palette loader reads four bytes
 // at a time, and a system call for each was a fifth of a long headless game's time.
 #include "machine/dos_files.h"
@@ -33,6 +34,7 @@ constexpr const char* OTHER_FAILURE = "Path/File access error";
 constexpr const char* NO_FILE_OPEN = "No file is open";
 
 constexpr DosFiles& files = machine.files;
+std::string readOnlyFolder;
 
 void ForgetReadAhead() {
   files.readAheadStart = 0;
@@ -67,7 +69,13 @@ int OpenOrCreate(const char* fileName) {
 
 const char* DosOpen(const char* fileName) {
   if (files.openFile >= 0) return TextOf(EMFILE);
-  const int fd = OpenOrCreate(fileName);
+  int fd = -1;
+  if (readOnlyFolder.empty()) {
+    fd = OpenOrCreate(fileName);
+  } else {
+    const std::string path = fileName[0] == '/' ? fileName : readOnlyFolder + "/" + fileName;
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) return TextOf(errno);
   // A folder (or a device) in place of the file must not read as an empty file.
   struct stat status{};
@@ -80,6 +88,8 @@ const char* DosOpen(const char* fileName) {
   ForgetReadAhead();
   return nullptr;
 }
+
+void DosUseReadOnlyFolder(const std::string& folder) { readOnlyFolder = folder; }
 
 const char* DosSeek(uint32_t offset) {
   if (files.openFile < 0) return NO_FILE_OPEN;

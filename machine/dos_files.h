@@ -3,6 +3,7 @@
 // ("Path not found", "Permission denied", ...).
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t READ_AHEAD_BYTES = 4096;
 
@@ -18,6 +19,12 @@ struct DosFiles {
 // Opens for reading and writing, falling back to reading alone; a missing file is created
 // empty.
 const char* DosOpen(const char* fileName);
+
+// Where bare names are opened: the current directory (an empty folder), or a folder of game
+// files that are only read, as from a write-protected disk: a file there is opened for
+// reading alone and a missing one is "Path not found", never created. This is the host's
+// choice of disk, not the machine's state, so ResetMachine leaves it as it is.
+void DosUseReadOnlyFolder(const std::string& folder);
 // Sets the position of the open file.
 const char* DosSeek(uint32_t offset);
 // Reads count bytes from the position; bytes past the end of the file read as 0.

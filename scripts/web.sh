@@ -5,7 +5,8 @@
 #   scripts/web.sh [--port N]   all of that (default port 8080)
 #   scripts/web.sh --build      only build the page, installing nothing; BRAKKEL_GAME_DIR names
 #                               the game files (default build/run), BRAKKEL_WEB_BUILD the build
-#                               folder (default build-web)
+#                               folder (default build-web); the favicon is the icon the native
+#                               build beside BRAKKEL (default build/brakkel) drew in its icons/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -39,6 +40,7 @@ install_missing() {
 }
 
 game_dir="${BRAKKEL_GAME_DIR:-$root/build/run}"
+icon_dir="$(dirname "${BRAKKEL:-$root/build/brakkel}")/icons/hicolor"
 web_build="${BRAKKEL_WEB_BUILD:-$root/build-web}"
 
 if [ "$build_only" -eq 0 ]; then
@@ -54,9 +56,9 @@ command -v emcc >/dev/null || { echo "web.sh: no emcc: run scripts/web.sh withou
 # emcc runs its JS tools with node; a node other than Debian's finds Debian's acorn here.
 [ -d /usr/share/nodejs ] && export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 emcmake cmake -S "$root" -B "$web_build" -DCMAKE_BUILD_TYPE=Release \
-  -DBRAKKEL_WEB_GAME_DIR="$game_dir" >/dev/null
+  -DBRAKKEL_WEB_GAME_DIR="$game_dir" -DBRAKKEL_WEB_ICON_DIR="$icon_dir" >/dev/null
 cmake --build "$web_build" --target brakkel_web -j "$(nproc)"
 echo "The page is in $web_build/page"
 
 [ "$build_only" -eq 1 ] && exit 0
-exec node tests/web/serve.mjs "$web_build/page" "$port"
+exec node hosts/web/serve.mjs "$web_build/page" "$port"

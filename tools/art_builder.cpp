@@ -53,7 +53,12 @@ void Build(const std::string& art, const std::string& out) {
     WriteFile(out + p.output, PaletteFileBytes(ReadPaletteSource(art + p.source)));
   }
   for (const NamedFile& s : SCENE_FILES) {
-    WriteFile(out + s.output, ReadSceneSource(art + s.source).pixels);
+    const PixelImage picture = ReadSceneSource(art + s.source);
+    if (picture.width != SCREEN_WIDTH || picture.height != SCREEN_HEIGHT) {
+      throw ArtError(art + s.source + ": the game shows this picture " +
+                     std::to_string(SCREEN_WIDTH) + " x " + std::to_string(SCREEN_HEIGHT));
+    }
+    WriteFile(out + s.output, picture.pixels);
   }
   WriteFile(out + FONT.output, ReadFontSource(art + FONT.source));
 }

@@ -6,17 +6,21 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "game/frame_trace.h"
 #include "game/program_entry.h"
+#include "hosts/common/game_folder.h"
 #include "hosts/common/host_options.h"
 #include "hosts/common/launch_directory.h"
 #include "hosts/common/real_time.h"
 #include "hosts/common/script.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/window/window_host.h"
+#include "machine/dos_files.h"
 #include "machine/host_keyboard.h"
 #include "machine/logical_clock.h"
 
@@ -46,6 +50,36 @@ bool ReadScript(const std::string& path, Script& script) {
   return true;
 }
 
+// Makes the game's bare file names lead to the folder the rule chooses; false, with the
+// reason said, when there is none.
+bool UseGameFolder(const HostOptions& options) {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  const std::filesystem::path program = ProgramFolder();
+  const GameFolder games = ChooseGameFolder(options.dataDir, current, program);
+  switch (games.kind) {
+    case GameFolder::Kind::Named:
+      if (chdir(options.dataDir.c_str()) != 0) {
+        std::fprintf(stderr, "brakkel: cannot change to the data folder %s: %s\n",
+                     options.dataDir.c_str(), std::strerror(errno));
+        return false;
+      }
+      return true;
+    case GameFolder::Kind::Current: return true;
+    case GameFolder::Kind::ProgramFiles: DosUseReadOnlyFolder(games.folder.string()); return true;
+    case GameFolder::Kind::None: break;
+  }
+  std::string looked;
+  for (const std::filesystem::path& folder : ProgramFileFolders(program)) {
+    looked += (looked.empty() ? "" : " or ") + folder.string();
+  }
+  std::fprintf(stderr,
+               "brakkel: the game's files are neither in the current folder %s nor in %s; "
+               "start it in a folder that holds them, or name one with --data DIR\n",
+               current.c_str(), looked.empty() ? "a folder beside the program" : looked.c_str());
+  return false;
+}
+
 int Run(int argc, char** argv) {
   bool exitNow = false;
   int exitCode = 0;
@@ -57,13 +91,12 @@ int Run(int argc, char** argv) {
   options.recordPath = FromLaunchDirectory(options.recordPath);
   options.tracePath = FromLaunchDirectory(options.tracePath);
 
+  // A script is read before anything opens, whichever host plays it.
   Script script;
-  if (options.headless && !ReadScript(options.scriptPath, script)) return USAGE_EXIT_CODE;
-  if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
-    std::fprintf(stderr, "brakkel: cannot change to the data folder %s: %s\n",
-                 options.dataDir.c_str(), std::strerror(errno));
+  if (!options.scriptPath.empty() && !ReadScript(options.scriptPath, script)) {
     return USAGE_EXIT_CODE;
   }
+  if (!UseGameFolder(options)) return USAGE_EXIT_CODE;
   if (!options.tracePath.empty()) {
     std::string error;
     // In a window the trace can be watched as the game plays.

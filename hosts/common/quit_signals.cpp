@@ -1,17 +1,32 @@
 #include "hosts/common/quit_signals.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 
 namespace {
 volatile std::sig_atomic_t signalled = 0;
+volatile std::sig_atomic_t interrupted = 0;
+bool echoesControlKeys = false;  // standard output is a terminal that shows Ctrl+C as "^C"
+bool echoedLineEnded = false;
 struct sigaction previousInterrupt {};
 struct sigaction previousTerminate {};
 
-void NoteQuit(int) { signalled = 1; }
+void NoteQuit(int signal) {
+  signalled = 1;
+  if (signal == SIGINT) interrupted = 1;
+}
 }  // namespace
 
 void InstallQuitSignals() {
   signalled = 0;
+  interrupted = 0;
+  echoedLineEnded = false;
+  termios terminal{};
+  echoesControlKeys = tcgetattr(STDOUT_FILENO, &terminal) == 0 &&
+                      (terminal.c_lflag & ECHO) != 0 && (terminal.c_lflag & ECHOCTL) != 0;
   struct sigaction action {};
   action.sa_handler = NoteQuit;
   action.sa_flags = SA_RESTART;  // a trace or recording write under way is finished, not cut
@@ -25,4 +40,14 @@ void RestoreQuitSignals() {
   sigaction(SIGTERM, &previousTerminate, nullptr);
 }
 
-bool QuitSignalled() { return signalled != 0; }
+bool QuitSignalled() {
+  if (signalled == 0) return false;
+  // Here and not in the handler: the terminal may not have echoed the "^C" yet when the
+  // signal arrives, and a line ended before it would leave it in front of the credit line.
+  if (interrupted != 0 && echoesControlKeys && !echoedLineEnded) {
+    echoedLineEnded = true;
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  return true;
+}

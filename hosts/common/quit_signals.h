@@ -5,4 +5,7 @@
 // Installs the handlers; the previous ones come back with RestoreQuitSignals.
 void InstallQuitSignals();
 void RestoreQuitSignals();
+// Whether a quit was asked for. The first time it answers yes to a Ctrl+C typed where the
+// game's output goes, it ends the line the terminal echoed "^C" on, so that what the game
+// prints on its way out (the credit line) stands on a line of its own.
 bool QuitSignalled();

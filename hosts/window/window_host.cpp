@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,35 @@ constexpr const char* PRESENT_LOG_VARIABLE = "BRAKKEL_PRESENT_LOG";
 constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
 constexpr int64_t POLL_PUMP_INTERVAL = 16 * PICOSECONDS_PER_MS;
 
+// SDL's video drivers that show a window, for SDL_VIDEODRIVER's place when the user set none:
+// left alone, SDL falls back to one that draws nowhere (offscreen, dummy; evdev only reads
+// input), and the game would run unseen. Wayland is tried only where a session could have
+// one; elsewhere libwayland prints a complaint of its own.
+std::string VisibleVideoDrivers() {
+  const bool wayland = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !wayland) continue;
+    drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  return drivers;
+}
+
+// The scale asked for, or the largest whole one below it whose window fits the screen.
+int FittingScale(int asked) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return asked;
+  const int fits = std::max(1, std::min(usable.w / PLAY_WIDTH, usable.h / PLAY_HEIGHT));
+  if (fits >= asked) return asked;
+  std::fprintf(stderr,
+               "brakkel: --scale %d does not fit the screen (%d x %d); the window opens at "
+               "scale %d (%d x %d)\n",
+               asked, usable.w, usable.h, fits, fits * PLAY_WIDTH, fits * PLAY_HEIGHT);
+  return fits;
+}
+
 class WindowHost final : public RunHost {
  public:
   ~WindowHost() override {
@@ -56,17 +86,22 @@ class WindowHost final : public RunHost {
     // cheapest way to a picture where there is no GPU (X shared memory).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleVideoDrivers().c_str());
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      error = SDL_GetError();
+      error = std::string("there is no display to open a window on (") + SDL_GetError() +
+              "); without one, play a script with --headless --script FILE";
       return false;
     }
     sdlStarted_ = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int scale = FittingScale(options.scale);
     window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.scale * PLAY_WIDTH, options.scale * PLAY_HEIGHT, flags);
+                               scale * PLAY_WIDTH, scale * PLAY_HEIGHT, flags);
     if (window_ == nullptr) {
-      error = SDL_GetError();
+      error = std::string("cannot open the window: ") + SDL_GetError();
       return false;
     }
     if (const char* logPath = std::getenv(PRESENT_LOG_VARIABLE)) {
@@ -78,7 +113,10 @@ class WindowHost final : public RunHost {
       }
       setvbuf(presentLog_, nullptr, _IOLBF, 0);  // readable while the run goes on
     }
-    if (!FetchSurface(error)) return false;
+    if (!FetchSurface(error)) {
+      error = "cannot open the window: " + error;
+      return false;
+    }
     Draw();  // black until the first retrace
     return true;
   }
@@ -277,7 +315,7 @@ int RunWindowHost(const HostOptions& options, int64_t startHundredths, HostedPro
   WindowHost host;
   std::string error;
   if (!host.Open(options, error)) {
-    std::fprintf(stderr, "brakkel: cannot open the window: %s\n", error.c_str());
+    std::fprintf(stderr, "brakkel: %s\n", error.c_str());
     return WINDOW_FAILURE_EXIT_CODE;
   }
   return RunHosted(host, startHundredths, program);

@@ -103,6 +103,23 @@ TEST_F(ArtSourceTest, FaultsAreReportedWithTheirFileAndLine) {
   const std::string badScene = Write("scene.txt", "palette pal.txt\nrect 0 0 10 10 grey\nswirl 1 2\n");
   EXPECT_NE(ErrorOf([&] { ReadSceneSource(badScene); }).find("scene.txt:3: unknown command \"swirl\""),
             std::string::npos);
+  const std::string lateSize = Write("late.txt", "palette pal.txt\nsize 4 3\n");
+  EXPECT_NE(ErrorOf([&] { ReadSceneSource(lateSize); }).find("late.txt:2: a size line must come first"),
+            std::string::npos);
+}
+
+// A scene of its own size (the icon's), painted in the palette it names, which it hands back.
+TEST_F(ArtSourceTest, SceneOfItsOwnSizeGivesItsPalette) {
+  PaletteSource palette;
+  const PixelImage scene = ReadSceneSource(
+      Write("icon.txt", "size 4 3\npalette pal.txt\nrect 1 0 2 2 grey[2]\nrect 3 2 9 9 warm[1]\n"),
+      &palette);
+  EXPECT_EQ(scene.width, 4);
+  EXPECT_EQ(scene.height, 3);
+  EXPECT_EQ(scene.pixels, (std::vector<uint8_t>{0, 12, 12, 0, 0, 12, 12, 0, 0, 12, 12, 21}));
+  EXPECT_EQ(palette.rgb[21], (std::array<uint8_t, 3>{255, 0, 0}));
+  EXPECT_EQ(ReadSceneSource(Write("screen.txt", "palette pal.txt\n")).pixels.size(),
+            static_cast<size_t>(SCREEN_WIDTH * SCREEN_HEIGHT));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
 
 #include "assets/font_loader.h"
 #include "assets/palette_loader.h"
@@ -115,6 +116,31 @@ TEST_F(GameFilesTest, TheFontInksEveryPrintableCodeAndNoOther) {
     EXPECT_EQ(inked, code > 32 && code < 127) << "code " << code;
     if (inked) {
       EXPECT_TRUE(seen.insert(glyph).second) << "code " << code << " looks like another";
+    }
+  }
+}
+
+// Drawn 8 pixels apart, two letters or digits of a word stand one or two blank columns apart,
+// never more: a wider gap reads as a break in the word ("Enter ing", "conti nue").
+TEST_F(GameFilesTest, TheLettersOfAWordStandOneOrTwoColumnsApart) {
+  LoadFont("vezizeze.fnt");
+  const auto inkedColumns = [](int code) {
+    uint8_t columns = 0;
+    for (int row = 0; row < 8; ++row) columns |= FontBuffer[8 * code + row];
+    return columns;  // bit 7 is the leftmost column
+  };
+  std::string codes;
+  for (char c = 'A'; c <= 'Z'; ++c) codes += c;
+  for (char c = 'a'; c <= 'z'; ++c) codes += c;
+  for (char c = '0'; c <= '9'; ++c) codes += c;
+  for (char first : codes) {
+    for (char second : codes) {
+      const uint8_t left = inkedColumns(first), right = inkedColumns(second);
+      int gap = 0;
+      for (int column = 7; column >= 0 && (left & (1 << (7 - column))) == 0; --column) ++gap;
+      for (int column = 0; column < 8 && (right & (0x80 >> column)) == 0; ++column) ++gap;
+      EXPECT_TRUE(gap == 1 || gap == 2)
+          << "'" << first << second << "' leaves " << gap << " blank columns between them";
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/dos_files.h"
+#include "machine/machine.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,10 @@ std::string Message(const char* result) { return result ? result : "(success)"; 
 
 class DosFilesTest : public ::testing::Test {
  protected:
-  void TearDown() override { DosClose(); }
+  void TearDown() override {
+    DosClose();
+    DosUseReadOnlyFolder("");
+  }
 
   std::string PathOf(const char* name) const { return (folder / name).string(); }
   void Write(const char* name, const std::string& bytes) const {
@@ -141,6 +145,43 @@ TEST_F(DosFilesTest, ReadOnlyFileIsOpenedForReading) {
   std::array<uint8_t, 6> buffer{};
   EXPECT_EQ(DosRead(buffer.data(), buffer.size()), nullptr);
   EXPECT_EQ(buffer, (std::array<uint8_t, 6>{'R', 'I', 'F', 'F', 0, 0}));
+}
+
+// The installed game's files: read from their folder, opened for reading alone, a missing
+// one reported and created nowhere, and the choice kept across a machine reset.
+TEST_F(DosFilesTest, ReadOnlyFolderIsOnlyRead) {
+  fs::create_directory(folder / "installed");
+  fs::create_directory(folder / "current");
+  std::ofstream(folder / "installed" / "pal.pal", std::ios::binary) << "RIFF";
+  const fs::path before = fs::current_path();
+  fs::current_path(folder / "current");
+  DosUseReadOnlyFolder((folder / "installed").string());
+  ResetMachine();
+
+  const std::string opened = Message(DosOpen("pal.pal"));
+  const int mode = machine.files.openFile >= 0 ? fcntl(machine.files.openFile, F_GETFL) : -1;
+  std::array<uint8_t, 6> buffer{};
+  const std::string read = Message(DosRead(buffer.data(), buffer.size()));
+  DosClose();
+  const std::string missing = Message(DosOpen("ball.raw"));
+  const std::string closeAfterMissing = Message(DosClose());
+  const bool missingCreated = fs::exists(folder / "installed" / "ball.raw") ||
+                              fs::exists(folder / "current" / "ball.raw");
+  DosUseReadOnlyFolder("");
+  const std::string afterwards = Message(DosOpen("ball.raw"));
+  DosClose();
+  fs::current_path(before);
+
+  EXPECT_EQ(opened, "(success)");
+  EXPECT_EQ(mode & O_ACCMODE, O_RDONLY) << "the file is opened for reading alone";
+  EXPECT_EQ(read, "(success)");
+  EXPECT_EQ(buffer, (std::array<uint8_t, 6>{'R', 'I', 'F', 'F', 0, 0}));
+  EXPECT_EQ(missing, "Path not found");
+  EXPECT_EQ(closeAfterMissing, "No file is open");
+  EXPECT_FALSE(missingCreated);
+  EXPECT_EQ(afterwards, "(success)") << "without the folder, bare names are the current folder's";
+  EXPECT_TRUE(fs::exists(folder / "current" / "ball.raw"));
+  EXPECT_EQ(fs::file_size(folder / "installed" / "pal.pal"), 4u);
 }
 
 TEST_F(DosFilesTest, FailuresReachTheCallerAsMessageTexts) {

@@ -38,8 +38,12 @@ class Painter {
     canvas_.image.pixels.assign(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
   }
 
-  PixelImage Paint() {
-    for (const SourceLine& line : file_.lines) Command(line);
+  PixelImage Paint(PaletteSource* palette) {
+    for (const SourceLine& line : file_.lines) {
+      Command(line);
+      painted_ = true;
+    }
+    if (palette != nullptr && palette_) *palette = *palette_;
     return canvas_.image;
   }
 
@@ -79,7 +83,14 @@ class Painter {
   void Command(const SourceLine& line) {
     const std::string& verb = line.words[0];
     const auto& w = line.words;
-    if (verb == "palette") {
+    if (verb == "size") {
+      ExpectWords(file_, line, 3, "size W H");
+      if (painted_) file_.Fail(line, "a size line must come first");
+      canvas_.image.width = Int(line, 1, 1, 1024);
+      canvas_.image.height = Int(line, 2, 1, 1024);
+      canvas_.image.pixels.assign(
+          static_cast<size_t>(canvas_.image.width) * canvas_.image.height, 0);
+    } else if (verb == "palette") {
       ExpectWords(file_, line, 2, "palette FILE");
       palette_ = ReadPaletteSource(folder_ + w[1]);
     } else if (verb == "font") {
@@ -268,8 +279,11 @@ class Painter {
   std::optional<PaletteSource> palette_;
   std::vector<uint8_t> font_;
   Canvas canvas_;
+  bool painted_ = false;  // a command came before this one
 };
 
 }  // namespace
 
-PixelImage ReadSceneSource(const std::string& path) { return Painter(path).Paint(); }
+PixelImage ReadSceneSource(const std::string& path, PaletteSource* palette) {
+  return Painter(path).Paint(palette);
+}
