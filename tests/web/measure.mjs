@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 
 import { launchChromium } from './chromium.mjs';
-import { servePage } from './serve.mjs';
+import { servePage } from '../../hosts/web/serve.mjs';
 import { waitInPage } from './waits.mjs';
 
 const [pageDir, secondsText, screenshot] = process.argv.slice(2);

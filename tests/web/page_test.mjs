@@ -13,7 +13,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { launchChromium } from './chromium.mjs';
 import { decodeIndexedPng } from './png.mjs';
-import { servePage } from './serve.mjs';
+import { servePage } from '../../hosts/web/serve.mjs';
 import { pollInPage, waitForGameFrames, waitInPage } from './waits.mjs';
 
 const BRAKKEL = process.env.BRAKKEL;
@@ -31,8 +31,8 @@ const HEADLESS_WAIT_MS = 30000;
 const TEST_WAIT_MS = 60000;
 const EACH_TEST = { timeout: TEST_WAIT_MS };
 // Retraces a second of the game's display modes: the title's 320 x 240 (25.175 MHz dots, 800
-// x 525 per frame) and the text mode of the stop report (28.322 MHz, 900 x 449).
-const TITLE_FRAMES_PER_SECOND = 59.94;
+// x 527 per frame) and the text mode of the stop report (28.322 MHz, 900 x 449).
+const TITLE_FRAMES_PER_SECOND = 59.71;
 const TEXT_FRAMES_PER_SECOND = 70.09;
 
 const KEY_ROWS = {
@@ -299,6 +299,40 @@ describe('the web page', () => {
     await waitForEnd(page);
     assert.equal((await page.textContent('#report')).trim(), expected);
     assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), 0);
+    // The credit line stands on a panel of its own, not over the dimmed menu.
+    const panel = await page.evaluate(() => {
+      const box = document.getElementById('end-panel').getBoundingClientRect();
+      const line = document.getElementById('report').getBoundingClientRect();
+      const background = getComputedStyle(document.getElementById('end-panel')).backgroundColor;
+      const [r, g, b, a = 1] = background.match(/[\d.]+/g).map(Number);
+      return {
+        opaque: a === 1,
+        background: [r, g, b, a],
+        lineInside: line.left >= box.left && line.right <= box.right &&
+          line.top >= box.top && line.bottom <= box.bottom,
+      };
+    });
+    assert.ok(panel.opaque, `the panel's background ${panel.background} lets the menu through`);
+    assert.ok(panel.lineInside, 'the credit line runs off its panel');
+  });
+
+  test('the page carries the game\'s icon, and its server outlives an address it cannot read', EACH_TEST, async () => {
+    for (const size of [16, 32]) {
+      const icon = await fetch(new URL(`icon-${size}.png`, served.url));
+      assert.equal(icon.status, 200, `icon-${size}.png`);
+      assert.equal(icon.headers.get('content-type'), 'image/png');
+      const bytes = Buffer.from(await icon.arrayBuffer());
+      assert.equal(bytes.readUInt32BE(16), size, `icon-${size}.png's width`);
+      assert.equal(bytes.readUInt32BE(20), size, `icon-${size}.png's height`);
+    }
+    await openPage();
+    const linked = await page.evaluate(() =>
+      [...document.querySelectorAll('link[rel=icon]')].map((link) => link.getAttribute('href')));
+    assert.deepEqual(linked, ['icon-16.png', 'icon-32.png']);
+    assert.equal((await fetch(new URL('/%', served.url))).status, 400);
+    assert.equal((await fetch(new URL('/%E0%A4%A', served.url))).status, 400);
+    assert.equal((await fetch(new URL('/..%2f..%2fetc%2fpasswd', served.url))).status, 404);
+    assert.equal((await fetch(served.url)).status, 200, 'the server goes on serving');
   });
 
   test('a game file that cannot be read: the stop report waits for a key, then shows', EACH_TEST, async () => {
