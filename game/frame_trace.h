@@ -5,5 +5,7 @@
 // Opens the trace file (false with the reason in error when it cannot be written).
 bool OpenFrameTrace(const std::string& path, std::string& error);
 void CloseFrameTrace();
+// Writes out what the trace's buffer holds, for a trace read while the run goes on.
+void FlushFrameTrace();
 // Called by the frame loop after its last step; does nothing while no trace is open.
 void WriteFrameTrace();

@@ -269,6 +269,7 @@ RETRO_API void retro_run() {
   HandKeys();
   const CoreGame::Step step = core->game.Resume();
   LogPrintedLines();
+  FlushFrameTrace();
   if (step == CoreGame::Step::Ended) {
     EndOfProgram();
   } else if (core->presenter.TakeRetrace()) {

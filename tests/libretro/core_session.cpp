@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "machine/logical_clock.h"
+#include "tests/support/brakkel_run.h"
 
 namespace {
 
@@ -75,4 +76,23 @@ SessionRecord RunSession(TestFrontend& frontend, const std::vector<SessionKey>& 
   }
   record.script += std::to_string(record.ms.back() + 1) + " quit\n";
   return record;
+}
+
+std::map<int, RgbPicture> HeadlessShots(const SessionRecord& session, std::string& error) {
+  BrakkelRunFolder run;
+  run.Write("session.txt", session.script);
+  std::map<int, RgbPicture> shots;
+  if (run.Run("--headless --script session.txt --data data") != 0) {
+    error = "the headless run failed: " + run.err();
+    return shots;
+  }
+  for (const auto& [frame, picture] : session.pictures) {
+    const std::string path = (run.folder() / ("frame" + std::to_string(frame) + ".png")).string();
+    if (!RgbPicture::FromPng(path, shots[frame], error)) {
+      error = "frame " + std::to_string(frame) + ": " + error;
+      shots.clear();
+      return shots;
+    }
+  }
+  return shots;
 }

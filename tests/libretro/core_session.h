@@ -28,6 +28,10 @@ struct SessionRecord {
 SessionRecord RunSession(TestFrontend& frontend, const std::vector<SessionKey>& keys, int frames,
                          const std::vector<int>& shotFrames);
 
+// The headless host's shots of a session's script, by frame, from the built game files (and
+// whatever the run said when it failed, in `error`).
+std::map<int, RgbPicture> HeadlessShots(const SessionRecord& session, std::string& error);
+
 // The RetroPad button or keyboard key a session names, and the script's name of its key.
 unsigned PadButtonNamed(const std::string& name);
 unsigned RetroKeyNamed(const std::string& name);

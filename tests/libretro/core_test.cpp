@@ -29,26 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The headless host's shots of a session's script, from the built game files.
-std::map<int, RgbPicture> HeadlessShots(const SessionRecord& session) {
-  BrakkelRunFolder run;
-  run.Write("session.txt", session.script);
-  const int code = run.Run("--headless --script session.txt --data data");
-  EXPECT_EQ(code, 0) << run.err();
-  std::map<int, RgbPicture> shots;
-  for (const auto& [frame, picture] : session.pictures) {
-    std::string error;
-    RgbPicture shot;
-    EXPECT_TRUE(RgbPicture::FromPng((run.folder() / ("frame" + std::to_string(frame) + ".png")).string(),
-                                    shot, error))
-        << "frame " << frame << ": " << error;
-    shots[frame] = shot;
-  }
-  return shots;
-}
-
 void ExpectSameAsHeadless(const SessionRecord& session) {
-  const std::map<int, RgbPicture> shots = HeadlessShots(session);
+  std::string error;
+  const std::map<int, RgbPicture> shots = HeadlessShots(session, error);
+  ASSERT_EQ(shots.size(), session.pictures.size()) << error;
   for (const auto& [frame, picture] : session.pictures) {
     EXPECT_EQ(PictureDifference(shots.at(frame), picture), "")
         << "frame " << frame << " at " << session.ms[frame] << " ms";
