@@ -310,13 +310,23 @@ Continuation Continue(TestFrontend& frontend, int frames, const std::vector<Sess
   return after;
 }
 
+// Where two states part, for a failure message (the header's checksum left aside).
+std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  constexpr size_t HEADER_BYTES = 56;
+  size_t k = HEADER_BYTES;
+  while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+  return "they part at byte " + std::to_string(k) + " of " + std::to_string(a.size());
+}
+
 void ExpectSameContinuation(const Continuation& expected, const Continuation& actual) {
   ASSERT_EQ(expected.pictures.size(), actual.pictures.size());
   for (size_t i = 0; i < expected.pictures.size(); ++i) {
     EXPECT_EQ(PictureDifference(expected.pictures[i], actual.pictures[i]), "")
         << "frame " << i + 1 << " after the load";
     EXPECT_FALSE(actual.states[i].empty()) << "frame " << i + 1;
-    EXPECT_TRUE(expected.states[i] == actual.states[i]) << "the state after frame " << i + 1;
+    EXPECT_TRUE(expected.states[i] == actual.states[i])
+        << "the state after frame " << i + 1 << ": "
+        << FirstDifference(expected.states[i], actual.states[i]);
   }
 }
 

@@ -124,6 +124,10 @@ void ChildGroup::End() {
 }
 
 void RetroArchUnderXvfb::SetUp() {
+  if (BRAKKEL_SANITIZED_CORE) {
+    GTEST_SKIP() << "a core built with the sanitizers cannot be loaded by a RetroArch built "
+                    "without them; the plain build runs these tests";
+  }
   for (const char* program : {"retroarch", "Xvfb", "xdotool", "dbus-run-session"}) {
     if (!OnPath(program)) GTEST_SKIP() << "needs RetroArch, Xvfb, xdotool and dbus-run-session";
   }
