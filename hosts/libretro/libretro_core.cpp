@@ -259,6 +259,15 @@ RETRO_API void retro_reset() {
   core->game.Start(START_HUNDREDTHS);
 }
 
+// Whether the frontend will show this frame: run-ahead's frames run unseen, and the picture,
+// most of a frame's cost, need not be made for them.
+bool FrameWillBeShown() {
+  int enabled = 0;
+  constexpr int VIDEO_ENABLED = 1;
+  return !environment(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &enabled) ||
+         (enabled & VIDEO_ENABLED) != 0;
+}
+
 RETRO_API void retro_run() {
   if (!core) return;
   ReadPad();
@@ -272,6 +281,8 @@ RETRO_API void retro_run() {
   FlushFrameTrace();
   if (step == CoreGame::Step::Ended) {
     EndOfProgram();
+  } else if (!FrameWillBeShown()) {
+    return;
   } else if (core->presenter.TakeRetrace()) {
     Convert(core->presenter.Shown());
   }

@@ -428,7 +428,7 @@ TEST_F(CoreTest, RewindGoesBackThroughTheSameFrames) {
 }
 
 // RetroArch's run-ahead: every frame is run, saved, run again unseen and loaded back; the
-// frames shown are those of a plain run.
+// frames shown are those of a plain run, and the unseen ones are not handed over.
 TEST_F(CoreTest, RunAheadShowsTheFramesOfAPlainRun) {
   ASSERT_TRUE(frontend.Load());
   const std::vector<SessionKey> keys = {
@@ -445,7 +445,11 @@ TEST_F(CoreTest, RunAheadShowsTheFramesOfAPlainRun) {
     const std::vector<uint8_t> state = frontend.Save();
     ASSERT_FALSE(state.empty()) << "frame " << frame;
     const RgbPicture shown = frontend.Frame();
+    const int handedOver = frontend.FramesShown();
+    frontend.ShowFrames(false);
     frontend.Run();  // ahead, unseen
+    frontend.ShowFrames(true);
+    EXPECT_EQ(frontend.FramesShown(), handedOver) << "frame " << frame << " ahead";
     ASSERT_TRUE(frontend.Restore(state)) << "frame " << frame;
     if (plain.pictures.count(frame) != 0) {
       EXPECT_EQ(PictureDifference(plain.pictures.at(frame), shown), "") << "frame " << frame;

@@ -92,6 +92,9 @@ bool TestFrontend::Environment(unsigned command, void* data) {
       return true;
     case RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS:
       return true;
+    case RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE:
+      *static_cast<int*>(data) = self.videoEnabled_ ? 1 | 2 : 2;
+      return true;
     default:
       return false;
   }

@@ -25,6 +25,8 @@ class TestFrontend {
   void Reset() { retro_reset(); }
 
   void Hold(unsigned button, bool down) { buttons_[button] = down; }
+  // Whether the frontend will show the frames it runs (run-ahead runs some unseen).
+  void ShowFrames(bool shown) { videoEnabled_ = shown; }
   // Presses a button for one frame and lets it go for the next (a tap).
   void Tap(unsigned button);
   // A key event as the frontend's keyboard callback delivers it.
@@ -59,6 +61,7 @@ class TestFrontend {
   int framesShown_ = 0;
   int polls_ = 0;
   bool shutdownAsked_ = false;
+  bool videoEnabled_ = true;
   bool noGame_ = false;
   retro_pixel_format pixelFormat_ = RETRO_PIXEL_FORMAT_0RGB1555;
   std::vector<retro_input_descriptor> descriptors_;
