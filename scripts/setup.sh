@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool clang libclang-rt-14-dev valgrind emscripten chromium
-          retroarch retroarch-dev dbus)
+          retroarch retroarch-dev dbus-daemon)
 # The browser test's driver comes from npm; Debian's node and npm only where none is there
 # (a node from elsewhere and Debian's npm would clash).
 command -v node >/dev/null || packages+=(nodejs)
