@@ -11,9 +11,27 @@
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 
+namespace {
+
+bool awaitingRetrace = false;
+
+// The loop's own retrace wait, marked for a host that saves the game; the mark goes however
+// the wait ends (a host may end the program at a retrace).
+void WaitFrameRetrace() {
+  struct Mark {
+    Mark() { awaitingRetrace = true; }
+    ~Mark() { awaitingRetrace = false; }
+  } mark;
+  WaitRetrace();
+}
+
+}  // namespace
+
+bool FrameLoopAwaitsRetrace() { return awaitingRetrace; }
+
 void RunFrame() {
   CopyWholePage(WorkPage, ScreenPage);
-  WaitRetrace();
+  WaitFrameRetrace();
   CopyWholePage(BackgroundPage, WorkPage);
   ReadControls();
   UpdateBlockField();

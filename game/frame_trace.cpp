@@ -70,6 +70,10 @@ void CloseFrameTrace() {
   traceFile = nullptr;
 }
 
+void FlushFrameTrace() {
+  if (traceFile != nullptr) std::fflush(traceFile);
+}
+
 void WriteFrameTrace() {
   if (traceFile == nullptr) return;
   ++traceFrame;

@@ -7,5 +7,7 @@
 // large blocks, as a headless run plays thousands of frames a second.
 bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine = false);
 void CloseFrameTrace();
+// Writes out what the trace's buffer holds, for a trace read while the run goes on.
+void FlushFrameTrace();
 // Called by the frame loop after its last step; does nothing while no trace is open.
 void WriteFrameTrace();

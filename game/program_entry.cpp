@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint16_t PLAY_MODE = 4;
 // A failed mode set ends the program silently; the code tells a caller it did not run.
 constexpr int MODE_FAILURE_EXIT_CODE = 1;
 
@@ -44,13 +43,28 @@ void ProgramEntry() {
   for (;;) RunFrame();
 }
 
-int RunProgram() {
-  ResetProgramState();
+namespace {
+
+int RunToItsEnd(void (*program)()) {
   // A closed window ends the game as Quit does.
   SetQuitHandler([] { EndProgram(); });
   try {
-    ProgramEntry();
+    program();
   } catch (const ProgramExit& exit) {
     return exit.code;
   }
+  return 0;  // never reached: the program ends only by ProgramExit
+}
+
+}  // namespace
+
+int RunProgram() {
+  ResetProgramState();
+  return RunToItsEnd(ProgramEntry);
+}
+
+int ResumeProgram() {
+  return RunToItsEnd([] {
+    for (;;) RunFrame();
+  });
 }

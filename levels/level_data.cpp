@@ -168,3 +168,12 @@ void ReadLevelGrid() {
 void RewindLevelData() { readPosition = FIRST_LEVEL_ITEM; }
 
 void ResetLevelData() { readPosition = 0; }
+
+int LevelReadPosition() { return readPosition; }
+
+bool IsLevelReadPosition(int position) { return position >= 0 && position <= ITEM_COUNT; }
+
+void SetLevelReadPosition(int position) {
+  assert(IsLevelReadPosition(position));
+  readPosition = position;
+}

@@ -8,3 +8,7 @@ void ReadLevelGrid();
 void RewindLevelData();
 // The read position back to the level count (program start, tests).
 void ResetLevelData();
+// The read position as a saved game keeps it, and whether a number is one.
+int LevelReadPosition();
+bool IsLevelReadPosition(int position);
+void SetLevelReadPosition(int position);

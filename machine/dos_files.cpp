@@ -1,6 +1,6 @@
-// File services for the asset loaders on the host's file system: one file open at a time,
-// a missing file created empty (never in a read-only folder), zeros past the end, host
-// errors turned into message texts.
+// File services for the asset loaders on the host's file system (the current folder or one
+// the host names) or on files held in memory: one file open at a time, a missing file created
+// empty, zeros past the end, host errors turned into message texts.
 // Small reads come from a window of the file read ahead: the palette loader reads four bytes
 // at a time, and a system call for each was a fifth of a long headless game's time.
 #include "machine/dos_files.h"
@@ -34,7 +34,19 @@ constexpr const char* OTHER_FAILURE = "Path/File access error";
 constexpr const char* NO_FILE_OPEN = "No file is open";
 
 constexpr DosFiles& files = machine.files;
-std::string readOnlyFolder;
+
+// The folder bare names are opened in, or the files in memory.
+int folderFd = AT_FDCWD;
+bool folderReadOnly = false;  // files opened only for reading there, none created
+const MemoryFile* memoryFiles = nullptr;
+size_t memoryFileCount = 0;
+bool inMemory = false;
+
+void CloseFolder() {
+  if (folderFd != AT_FDCWD) close(folderFd);
+  folderFd = AT_FDCWD;
+  folderReadOnly = false;
+}
 
 void ForgetReadAhead() {
   files.readAheadStart = 0;
@@ -52,30 +64,74 @@ bool WritingRefused(int error) { return error == EACCES || error == EPERM || err
 
 // Opens an existing file, or creates it empty; -1 with errno set on failure.
 int OpenOrCreate(const char* fileName) {
-  int fd = open(fileName, O_RDWR | O_CLOEXEC);
+  int fd = openat(folderFd, fileName, O_RDWR | O_CLOEXEC);
   if (fd >= 0) return fd;
-  if (WritingRefused(errno)) return open(fileName, O_RDONLY | O_CLOEXEC);
+  if (WritingRefused(errno)) return openat(folderFd, fileName, O_RDONLY | O_CLOEXEC);
   if (errno != ENOENT) return -1;
-  fd = open(fileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  fd = openat(folderFd, fileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0 || errno != EEXIST) return fd;
   // The name is there but leads nowhere (a symbolic link to a missing file), or someone
   // created it meanwhile: open what is there, once; a dangling link stays "Path not found".
-  fd = open(fileName, O_RDWR | O_CLOEXEC);
-  if (fd < 0 && WritingRefused(errno)) fd = open(fileName, O_RDONLY | O_CLOEXEC);
+  fd = openat(folderFd, fileName, O_RDWR | O_CLOEXEC);
+  if (fd < 0 && WritingRefused(errno)) fd = openat(folderFd, fileName, O_RDONLY | O_CLOEXEC);
   return fd;
+}
+
+int FindMemoryFile(const char* fileName) {
+  for (size_t i = 0; i < memoryFileCount; ++i) {
+    if (std::strcmp(memoryFiles[i].name, fileName) == 0) return static_cast<int>(i);
+  }
+  return EMPTY_MEMORY_FILE;
+}
+
+void ReadMemoryFile(uint8_t* buffer, uint32_t count) {
+  const MemoryFile* file = files.memoryFile >= 0 ? &memoryFiles[files.memoryFile] : nullptr;
+  const uint64_t size = file != nullptr ? file->size : 0;
+  const uint64_t available = files.position < size ? size - files.position : 0;
+  const auto got = static_cast<uint32_t>(std::min<uint64_t>(count, available));
+  if (got != 0) std::memcpy(buffer, file->bytes + files.position, got);
+  std::memset(buffer + got, 0, count - got);
+  files.position += count;
 }
 
 }  // namespace
 
-const char* DosOpen(const char* fileName) {
-  if (files.openFile >= 0) return TextOf(EMFILE);
-  int fd = -1;
-  if (readOnlyFolder.empty()) {
-    fd = OpenOrCreate(fileName);
-  } else {
-    const std::string path = fileName[0] == '/' ? fileName : readOnlyFolder + "/" + fileName;
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+void DosUseCurrentFolder() {
+  CloseFolder();
+  inMemory = false;
+}
+
+bool DosUseFolder(const char* path, std::string& error, bool readOnly) {
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
   }
+  CloseFolder();
+  folderFd = fd;
+  folderReadOnly = readOnly;
+  inMemory = false;
+  return true;
+}
+
+void DosUseMemoryFiles(const MemoryFile* fileList, size_t count) {
+  CloseFolder();
+  memoryFiles = fileList;
+  memoryFileCount = count;
+  inMemory = true;
+}
+
+bool DosFileIsOpen() { return files.openFile >= 0 || files.memoryFile != NO_MEMORY_FILE; }
+
+const char* DosOpen(const char* fileName) {
+  if (DosFileIsOpen()) return TextOf(EMFILE);
+  if (inMemory) {
+    files.memoryFile = FindMemoryFile(fileName);
+    files.position = 0;
+    return nullptr;
+  }
+  const int fd = folderReadOnly ? openat(folderFd, fileName, O_RDONLY | O_CLOEXEC)
+                                : OpenOrCreate(fileName);
   if (fd < 0) return TextOf(errno);
   // A folder (or a device) in place of the file must not read as an empty file.
   struct stat status{};
@@ -89,16 +145,18 @@ const char* DosOpen(const char* fileName) {
   return nullptr;
 }
 
-void DosUseReadOnlyFolder(const std::string& folder) { readOnlyFolder = folder; }
-
 const char* DosSeek(uint32_t offset) {
-  if (files.openFile < 0) return NO_FILE_OPEN;
+  if (!DosFileIsOpen()) return NO_FILE_OPEN;
   files.position = offset;
   return nullptr;
 }
 
 const char* DosRead(uint8_t* buffer, uint32_t count) {
-  if (files.openFile < 0) return NO_FILE_OPEN;
+  if (!DosFileIsOpen()) return NO_FILE_OPEN;
+  if (files.memoryFile != NO_MEMORY_FILE) {
+    ReadMemoryFile(buffer, count);
+    return nullptr;
+  }
   uint32_t got = 0;
   while (got < count) {
     const uint64_t readAheadEnd = files.readAheadStart + files.readAheadLength;
@@ -133,7 +191,11 @@ const char* DosRead(uint8_t* buffer, uint32_t count) {
 }
 
 const char* DosClose() {
-  if (files.openFile < 0) return NO_FILE_OPEN;
+  if (!DosFileIsOpen()) return NO_FILE_OPEN;
+  if (files.memoryFile != NO_MEMORY_FILE) {
+    files.memoryFile = NO_MEMORY_FILE;
+    return nullptr;
+  }
   const int fd = files.openFile;
   files.openFile = -1;
   ForgetReadAhead();

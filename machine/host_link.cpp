@@ -1,5 +1,7 @@
 #include "machine/host_link.h"
 
+#include <cstdio>
+
 namespace {
 HostLink nobody;
 HostLink* current = &nobody;
@@ -8,3 +10,9 @@ HostLink* current = &nobody;
 HostLink& Host() { return *current; }
 
 void SetHostLink(HostLink* host) { current = host ? host : &nobody; }
+
+void HostLink::PrintLine(const char* text) {
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}

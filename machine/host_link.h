@@ -15,6 +15,9 @@ class HostLink {
   // Whether a stop report waits for a key before the program ends (a window does;
   // a headless run has nobody to press one).
   virtual bool StopReportWaitsForKey() const { return false; }
+  // A line the program printed through the BIOS (it is on the text screen too, as the
+  // credit line is): standard output, unless the host has a log of its own.
+  virtual void PrintLine(const char* text);
 };
 
 // The host of this run; a do-nothing host until one is set.

@@ -14,6 +14,7 @@ constexpr size_t KEYSTROKE_BUFFER_SIZE = 15;
 struct PendingEvent {
   KeyId id;
   bool down;
+  uint8_t unused = 0;  // no padding: a saved state's bytes are the same for the same game
 };
 
 struct Keystroke {

@@ -8,7 +8,7 @@
 constinit Machine machine{};
 
 void ResetMachine(int64_t startHundredths) {
-  if (machine.files.openFile >= 0) DosClose();
+  if (DosFileIsOpen()) DosClose();
   // In place: the machine is too large for a temporary on a small stack (the page's).
   std::destroy_at(&machine);
   std::construct_at(&machine);

@@ -1,11 +1,10 @@
 // The video BIOS calls: mode sets, the 8 x 8 character set and teletype output of a line.
 #include "machine/video_bios.h"
 
-#include <cstdio>
-
 #include "machine/bios_mode_registers.h"
 #include "machine/bios_palette.h"
 #include "machine/bios_text_screen.h"
+#include "machine/host_link.h"
 #include "machine/machine.h"
 #include "machine/ports.h"
 
@@ -87,7 +86,5 @@ void BiosPrintLine(const char* text) {
     }
     NewLine();
   }
-  std::fputs(text, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  Host().PrintLine(text);
 }

@@ -17,5 +17,5 @@ struct VideoBios {
 void BiosSetMode(uint8_t mode);
 // The 8 x 8 character set: 3 for codes 0-127, 4 for codes 128-255 (1024 bytes each).
 const uint8_t* BiosCharacterSet(uint8_t which);
-// Prints one line in text mode at the cursor; it also reaches standard output.
+// Prints one line in text mode at the cursor; it also reaches the host (standard output).
 void BiosPrintLine(const char* text);

@@ -5,10 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # desktop-file-utils, man-db and dpkg-dev: the tests of the desktop entry, the manual page and
-# the Debian package (cpack reads its dependencies with dpkg-shlibdeps).
+# the Debian package (cpack reads its dependencies with dpkg-shlibdeps); retroarch,
+# retroarch-dev and dbus-daemon: the libretro core's header and its tests in RetroArch.
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool clang libclang-rt-14-dev valgrind emscripten chromium
-          desktop-file-utils man-db dpkg-dev)
+          desktop-file-utils man-db dpkg-dev retroarch retroarch-dev dbus-daemon)
 # The browser test's driver comes from npm; Debian's node and npm only where none is there
 # (a node from elsewhere and Debian's npm would clash).
 command -v node >/dev/null || packages+=(nodejs)

@@ -7,13 +7,15 @@
 int RunHosted(RunHost& host, int64_t startHundredths, HostedProgram program) {
   ResetMachine(startHundredths);
   SetHostLink(&host);
-  InstallQuitSignals();
+  const bool signals = host.TakesQuitSignals();
+  if (signals) InstallQuitSignals();
   struct Unlink {
+    bool signals;
     ~Unlink() {
-      RestoreQuitSignals();
+      if (signals) RestoreQuitSignals();
       SetHostLink(nullptr);
     }
-  } unlink;
+  } unlink{signals};
   host.StartRun();
   try {
     return program();

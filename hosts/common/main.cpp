@@ -66,7 +66,13 @@ bool UseGameFolder(const HostOptions& options) {
       }
       return true;
     case GameFolder::Kind::Current: return true;
-    case GameFolder::Kind::ProgramFiles: DosUseReadOnlyFolder(games.folder.string()); return true;
+    case GameFolder::Kind::ProgramFiles: {
+      std::string error;
+      if (DosUseFolder(games.folder.c_str(), error, true)) return true;
+      std::fprintf(stderr, "brakkel: cannot read the game's files in %s: %s\n",
+                   games.folder.c_str(), error.c_str());
+      return false;
+    }
     case GameFolder::Kind::None: break;
   }
   std::string looked;

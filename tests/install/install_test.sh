@@ -17,10 +17,11 @@
 set -euo pipefail
 part=${1:?usage: install_test.sh prefix|desktop|manual|deb}
 : "${BUILD:?BUILD names the build folder}" "${SOURCE:?SOURCE names the source tree}"
+: "${GAME_FILES:?GAME_FILES names the game files}" "${CORE_DIR:?CORE_DIR names the core folder}"
+: "${CORE_INFO_DIR:?CORE_INFO_DIR names the folder of the core information file}"
 program="$BUILD/brakkel"
 game_dir="$BUILD/run"
-game_files=(ball.raw pad.raw block1.raw block2.raw block3.raw block4.raw block1l.raw block2l.raw
-            block3l.raw block4l.raw fundo.raw introbk.raw vezizeze.fnt pal.pal intro.pal)
+read -r -a game_files <<<"$GAME_FILES"
 icon_sizes=(16 32 48 64 128 256)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/brakkel-install-XXXXXX")
@@ -89,6 +90,8 @@ expected_files() {
   local prefix=$1
   {
     echo "$prefix/games/brakkel"
+    echo "$prefix/$CORE_DIR/brakkel_libretro.so"
+    echo "$prefix/$CORE_INFO_DIR/brakkel_libretro.info"
     for f in "${game_files[@]}"; do echo "$prefix/share/games/brakkel/$f"; done
     echo "$prefix/share/applications/brakkel.desktop"
     for s in "${icon_sizes[@]}"; do echo "$prefix/share/icons/hicolor/${s}x${s}/apps/brakkel.png"; done

@@ -27,7 +27,7 @@ class DosFilesTest : public ::testing::Test {
  protected:
   void TearDown() override {
     DosClose();
-    DosUseReadOnlyFolder("");
+    DosUseCurrentFolder();
   }
 
   std::string PathOf(const char* name) const { return (folder / name).string(); }
@@ -155,7 +155,8 @@ TEST_F(DosFilesTest, ReadOnlyFolderIsOnlyRead) {
   std::ofstream(folder / "installed" / "pal.pal", std::ios::binary) << "RIFF";
   const fs::path before = fs::current_path();
   fs::current_path(folder / "current");
-  DosUseReadOnlyFolder((folder / "installed").string());
+  std::string error;
+  ASSERT_TRUE(DosUseFolder((folder / "installed").c_str(), error, true)) << error;
   ResetMachine();
 
   const std::string opened = Message(DosOpen("pal.pal"));
@@ -167,7 +168,7 @@ TEST_F(DosFilesTest, ReadOnlyFolderIsOnlyRead) {
   const std::string closeAfterMissing = Message(DosClose());
   const bool missingCreated = fs::exists(folder / "installed" / "ball.raw") ||
                               fs::exists(folder / "current" / "ball.raw");
-  DosUseReadOnlyFolder("");
+  DosUseCurrentFolder();
   const std::string afterwards = Message(DosOpen("ball.raw"));
   DosClose();
   fs::current_path(before);
@@ -218,6 +219,62 @@ TEST_F(DosFilesTest, CallsWithoutAnOpenFileAreRefused) {
   EXPECT_EQ(Message(DosSeek(0)), "No file is open");
   EXPECT_EQ(Message(DosRead(&byte, 1)), "No file is open");
   EXPECT_EQ(Message(DosClose()), "No file is open");
+}
+
+TEST_F(DosFilesTest, BareNamesLeadToTheFolderTheHostNames) {
+  Write("pad.raw", "\x07\x08");
+  std::string error;
+  ASSERT_TRUE(DosUseFolder(folder.c_str(), error)) << error;
+  const fs::path before = fs::current_path();
+  ASSERT_NE(before, folder);
+  std::array<uint8_t, 3> buffer{};
+  ASSERT_EQ(DosOpen("pad.raw"), nullptr);
+  EXPECT_EQ(DosRead(buffer.data(), 3), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 3>{7, 8, 0}));
+  EXPECT_EQ(DosClose(), nullptr);
+  ASSERT_EQ(DosOpen("fundo.raw"), nullptr);
+  DosClose();
+  EXPECT_TRUE(fs::exists(folder / "fundo.raw")) << "a missing file is created in that folder";
+  EXPECT_FALSE(fs::exists(before / "fundo.raw"));
+  EXPECT_EQ(fs::current_path(), before) << "the process's own folder stays where it was";
+
+  EXPECT_FALSE(DosUseFolder((folder / "nowhere").c_str(), error));
+  EXPECT_FALSE(error.empty());
+  ASSERT_EQ(DosOpen("pad.raw"), nullptr) << "a refused folder leaves the one in use";
+  EXPECT_EQ(DosRead(buffer.data(), 1), nullptr);
+  EXPECT_EQ(buffer[0], 7);
+}
+
+TEST_F(DosFilesTest, FilesInMemoryAreReadAsFilesAndNothingIsCreated) {
+  static const uint8_t pad[] = {1, 2, 3, 4, 5, 6};
+  static const uint8_t font[] = {9};
+  const MemoryFile memory[] = {{"pad.raw", pad, sizeof pad}, {"vezizeze.fnt", font, sizeof font}};
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  DosUseMemoryFiles(memory, std::size(memory));
+  std::array<uint8_t, 4> buffer{};
+  ASSERT_EQ(DosOpen("pad.raw"), nullptr);
+  EXPECT_EQ(Message(DosOpen("vezizeze.fnt")), "Too many files");
+  EXPECT_EQ(DosRead(buffer.data(), 4), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(DosRead(buffer.data(), 4), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 4>{5, 6, 0, 0})) << "zeros past the end";
+  EXPECT_EQ(DosSeek(1), nullptr);
+  EXPECT_EQ(DosRead(buffer.data(), 2), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 4>{2, 3, 0, 0}));
+  EXPECT_EQ(DosSeek(100), nullptr);
+  EXPECT_EQ(DosRead(buffer.data(), 4), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 4>{}));
+  EXPECT_EQ(DosClose(), nullptr);
+  EXPECT_EQ(Message(DosClose()), "No file is open");
+
+  buffer.fill(0xAA);
+  ASSERT_EQ(DosOpen("ball.raw"), nullptr) << "a name not held opens as an empty file";
+  EXPECT_EQ(DosRead(buffer.data(), 4), nullptr);
+  EXPECT_EQ(buffer, (std::array<uint8_t, 4>{}));
+  EXPECT_EQ(DosClose(), nullptr);
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(folder)) << "nothing is written anywhere";
 }
 
 }  // namespace

@@ -1,0 +1,352 @@
+#include "hosts/libretro/core_game.h"
+
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "game/frame_loop.h"
+#include "game/program_entry.h"
+#include "game/program_state.h"
+#include "machine/logical_clock.h"
+#include "machine/machine.h"
+#include "machine/saved_machine.h"
+#include "machine/state_bytes.h"
+
+namespace {
+
+// Unwinds a run that is given up (a reset, a load, the end of the core) from where it parked.
+struct AbandonedRun {};
+
+constexpr char STATE_MAGIC[8] = "BRAKKEL";
+// Raised whenever the layout of what a state holds changes.
+constexpr uint32_t STATE_FORMAT = 1;
+// Key events handed in one stretch away from play (a key's down and up are two).
+constexpr uint32_t KEY_LOG_CAPACITY = 1024;
+
+struct StateHeader {
+  char magic[8];
+  uint32_t format;
+  uint32_t machineBytes;
+  uint32_t programBytes;
+  uint32_t keyLogCapacity;
+  uint32_t baseKind;
+  uint32_t framesSinceBase;
+  uint32_t keyCount;
+  uint32_t unused;
+  int64_t startHundredths;
+  uint64_t checksum;  // of everything after the header
+};
+
+size_t BaseBytes() { return SavedMachineBytes() + SavedProgramStateBytes(); }
+
+// Eight bytes at a time: a state is a third of a megabyte, saved every frame for rewind.
+uint64_t Checksum(const uint8_t* data, size_t size) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    hash = (hash ^ word) * 0x100000001B3u;
+    hash ^= hash >> 29;
+  }
+  for (; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001B3u;
+  return hash;
+}
+
+// A loaded frame of play, before it is put in place: static, as the machine is too large
+// for a stack.
+Machine loadedMachine;
+SavedProgramState loadedProgram;
+
+// The frame loop's state was saved as its retrace wait reached the start of the retrace. The
+// loop runs again from the top of its pass: the pass's page copy gives what it gave, and the
+// wait must end at that same retrace, so the clock goes back by the least step it has.
+void PutLoadedFrameOfPlay() {
+  machine = loadedMachine;
+  RestoreProgramState(loadedProgram);
+  machine.clock.now -= 1;
+}
+
+// Whether the clock stands exactly at the start of a retrace, as it does when the frame
+// loop's wait has just reached one.
+bool ClockAtRetraceStart() {
+  const DisplayTiming timing = vga.Timing();
+  const int64_t now = LogicalNow();
+  return timing.RetraceStart(timing.NextRetraceFrame(now - 1)) == now;
+}
+
+}  // namespace
+
+CoreGame::CoreGame() {
+  keyLog_.reserve(KEY_LOG_CAPACITY);
+  base_.reserve(BaseBytes());
+  thread_ = std::thread([this] { ThreadMain(); });
+}
+
+CoreGame::~CoreGame() {
+  Abandon();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    turn_ = Turn::Program;
+  }
+  turnChanged_.notify_all();
+  thread_.join();
+}
+
+// The program's thread: one run after another, each from RunHosted to its end or until it
+// is given up.
+void CoreGame::ThreadMain() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    turnChanged_.wait(lock, [this] { return turn_ == Turn::Program; });
+    if (stopping_) return;
+    lock.unlock();
+    bool ended = false;
+    int code = 0;
+    try {
+      code = RunHosted(*this, startHundredths_, program_);
+      ended = true;
+    } catch (const AbandonedRun&) {
+    } catch (const std::exception& failure) {
+      printed_.push_back(std::string("brakkel: internal failure: ") + failure.what());
+      code = 1;
+      ended = true;
+    }
+    lock.lock();
+    phase_ = ended ? Phase::Ended : Phase::Idle;
+    exitCode_ = code;
+    abandoning_ = false;
+    turn_ = Turn::Frontend;
+    turnChanged_.notify_all();
+  }
+}
+
+void CoreGame::HandOver() {
+  std::unique_lock lock(mutex_);
+  turn_ = Turn::Program;
+  turnChanged_.notify_all();
+  turnChanged_.wait(lock, [this] { return turn_ == Turn::Frontend; });
+}
+
+void CoreGame::Park() {
+  std::unique_lock lock(mutex_);
+  phase_ = Phase::Parked;
+  turn_ = Turn::Frontend;
+  turnChanged_.notify_all();
+  turnChanged_.wait(lock, [this] { return turn_ == Turn::Program; });
+  if (abandoning_) throw AbandonedRun{};
+  phase_ = Phase::Running;
+}
+
+void CoreGame::Abandon() {
+  if (phase_ == Phase::Parked) {
+    abandoning_ = true;
+    HandOver();
+  }
+  phase_ = Phase::Idle;
+}
+
+void CoreGame::Begin(int64_t startHundredths, HostedProgram program) {
+  Abandon();
+  startHundredths_ = startHundredths;
+  program_ = program;
+  exitCode_ = 0;
+  phase_ = Phase::Starting;
+  // To the park at the run's start (or, for a load, at the frame it saved): the machine is
+  // then switched on, and the frontend's keys go to it.
+  HandOver();
+}
+
+void CoreGame::Start(int64_t startHundredths) {
+  Abandon();
+  restoring_ = false;
+  baseKind_ = BASE_PROGRAM_START;
+  base_.clear();
+  keyLog_.clear();
+  keyLogFull_ = false;
+  framesSinceBase_ = 0;
+  Begin(startHundredths, RunProgram);
+}
+
+CoreGame::Step CoreGame::Resume() {
+  if (phase_ == Phase::Parked) HandOver();
+  return phase_ == Phase::Ended ? Step::Ended : Step::Parked;
+}
+
+std::vector<std::string> CoreGame::TakePrintedLines() { return std::exchange(printed_, {}); }
+
+void CoreGame::HandKey(KeyId id, bool down) {
+  if (phase_ != Phase::Parked) return;
+  if (down) {
+    KeyboardPressKey(id);
+  } else {
+    KeyboardReleaseKey(id);
+  }
+  if (keyLog_.size() == KEY_LOG_CAPACITY) {
+    keyLogFull_ = true;
+    return;
+  }
+  keyLog_.push_back({framesSinceBase_, id, static_cast<uint8_t>(down), 0});
+}
+
+void CoreGame::HandLoggedKeys(uint32_t frame) {
+  while (replayCursor_ < replayKeys_.size() && replayKeys_[replayCursor_].frame == frame) {
+    const HandedKey& key = replayKeys_[replayCursor_++];
+    if (key.down != 0) {
+      KeyboardPressKey(key.key);
+    } else {
+      KeyboardReleaseKey(key.key);
+    }
+    keyLog_.push_back(key);
+  }
+}
+
+void CoreGame::StartRun() {
+  if (restoring_) {
+    if (restoreFrameOfPlay_) PutLoadedFrameOfPlay();
+    HandLoggedKeys(0);
+    if (replayFrames_ > 0) return;  // on to the frame the state was saved at
+    restoring_ = false;
+  }
+  Park();
+}
+
+void CoreGame::TakeBase() {
+  base_.resize(BaseBytes());
+  StateWriter out(base_.data(), base_.size());
+  const char* refusal = nullptr;
+  SaveMachine(out, &refusal);  // never refused here: no file is open in the frame loop
+  SaveProgramState(out);
+  baseKind_ = BASE_FRAME_OF_PLAY;
+  keyLog_.clear();
+  keyLogFull_ = false;
+  framesSinceBase_ = 0;
+}
+
+void CoreGame::Retrace() {
+  if (restoring_) {
+    ++framesSinceBase_;
+    if (framesSinceBase_ < replayFrames_) {
+      HandLoggedKeys(framesSinceBase_);
+      return;
+    }
+    restoring_ = false;
+    Park();
+    return;
+  }
+  if (FrameLoopAwaitsRetrace() && ClockAtRetraceStart()) {
+    TakeBase();
+  } else {
+    ++framesSinceBase_;
+  }
+  Park();
+}
+
+void CoreGame::PrintLine(const char* text) { printed_.emplace_back(text); }
+
+size_t CoreGame::StateBytes() {
+  return sizeof(StateHeader) + BaseBytes() + KEY_LOG_CAPACITY * sizeof(HandedKey);
+}
+
+bool CoreGame::Save(uint8_t* data, size_t size, std::string& refusal) {
+  if (size < StateBytes()) {
+    refusal = "the buffer is smaller than a state";
+    return false;
+  }
+  if (phase_ != Phase::Parked) {
+    refusal = phase_ == Phase::Ended ? "the game has ended" : "the game is not running";
+    return false;
+  }
+  if (keyLogFull_) {
+    refusal = "too many keys since the last frame of play";
+    return false;
+  }
+  StateHeader header{};
+  std::memcpy(header.magic, STATE_MAGIC, sizeof header.magic);
+  header.format = STATE_FORMAT;
+  header.machineBytes = static_cast<uint32_t>(SavedMachineBytes());
+  header.programBytes = static_cast<uint32_t>(SavedProgramStateBytes());
+  header.keyLogCapacity = KEY_LOG_CAPACITY;
+  header.baseKind = baseKind_;
+  header.framesSinceBase = framesSinceBase_;
+  header.keyCount = static_cast<uint32_t>(keyLog_.size());
+  header.startHundredths = startHundredths_;
+  uint8_t* body = data + sizeof header;
+  const size_t bodyBytes = StateBytes() - sizeof header;
+  std::memset(body, 0, bodyBytes);
+  if (baseKind_ == BASE_FRAME_OF_PLAY) std::memcpy(body, base_.data(), base_.size());
+  if (!keyLog_.empty()) {
+    std::memcpy(body + BaseBytes(), keyLog_.data(), keyLog_.size() * sizeof(HandedKey));
+  }
+  header.checksum = Checksum(body, bodyBytes);
+  std::memcpy(data, &header, sizeof header);
+  std::memset(data + StateBytes(), 0, size - StateBytes());
+  return true;
+}
+
+bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
+  StateHeader header{};
+  if (size < sizeof header) {
+    refusal = "too short for a state";
+    return false;
+  }
+  std::memcpy(&header, data, sizeof header);
+  if (std::memcmp(header.magic, STATE_MAGIC, sizeof header.magic) != 0) {
+    refusal = "not a state of this core";
+    return false;
+  }
+  if (header.format != STATE_FORMAT || header.machineBytes != SavedMachineBytes() ||
+      header.programBytes != SavedProgramStateBytes() ||
+      header.keyLogCapacity != KEY_LOG_CAPACITY) {
+    refusal = "a state of another version of the core";
+    return false;
+  }
+  if (size < StateBytes()) {
+    refusal = "the state is cut short";
+    return false;
+  }
+  const uint8_t* body = data + sizeof header;
+  if (Checksum(body, StateBytes() - sizeof header) != header.checksum) {
+    refusal = "the state is damaged (its checksum is wrong)";
+    return false;
+  }
+  const bool knownBase =
+      header.baseKind == BASE_PROGRAM_START || header.baseKind == BASE_FRAME_OF_PLAY;
+  if (!knownBase || header.keyCount > KEY_LOG_CAPACITY) {
+    refusal = "the state is damaged";
+    return false;
+  }
+  std::vector<HandedKey> keys(header.keyCount);
+  if (!keys.empty()) std::memcpy(keys.data(), body + BaseBytes(), keys.size() * sizeof(HandedKey));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const bool inOrder = i == 0 || keys[i].frame >= keys[i - 1].frame;
+    if (!inOrder || keys[i].frame > header.framesSinceBase || FindKeyById(keys[i].key) == nullptr) {
+      refusal = "the state's keys are damaged";
+      return false;
+    }
+  }
+  const bool frameOfPlay = header.baseKind == BASE_FRAME_OF_PLAY;
+  if (frameOfPlay) {
+    StateReader in(body, BaseBytes());
+    if (!ReadSavedMachine(in, loadedMachine) || !ReadSavedProgramState(in, loadedProgram)) {
+      refusal = "the state's game is damaged";
+      return false;
+    }
+  }
+
+  // From here on the state replaces the run; the run's own base and keys go with it.
+  Abandon();
+  baseKind_ = static_cast<BaseKind>(header.baseKind);
+  base_.assign(body, body + (frameOfPlay ? BaseBytes() : 0));
+  keyLog_.clear();
+  keyLogFull_ = false;
+  framesSinceBase_ = 0;
+  restoring_ = true;
+  restoreFrameOfPlay_ = frameOfPlay;
+  replayFrames_ = header.framesSinceBase;
+  replayKeys_ = std::move(keys);
+  replayCursor_ = 0;
+  Begin(header.startHundredths, frameOfPlay ? ResumeProgram : RunProgram);
+  return true;
+}

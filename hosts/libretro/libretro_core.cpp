@@ -1,0 +1,316 @@
+// The libretro core: the functions a frontend (RetroArch, for one) calls. One retro_run is one
+// frame: the program runs on its own thread to its next retrace and parks there (core_game).
+// The picture goes out in XRGB8888 from the hosts' one presenter; the RetroPad and the
+// keyboard become the machine's keys; a program end asks the frontend to shut down.
+#include <libretro-common/libretro.h>
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/frame_trace.h"
+#include "game/program_entry.h"
+#include "game/program_state.h"
+#include "hosts/common/presenter.h"
+#include "hosts/libretro/built_in_files.h"
+#include "hosts/libretro/core_game.h"
+#include "hosts/libretro/core_keys.h"
+#include "machine/dos_files.h"
+#include "machine/keyboard_state.h"
+#include "machine/machine.h"
+#include "machine/picture.h"
+#include "machine/time_of_day.h"
+#include "video/display_modes.h"
+
+namespace {
+
+constexpr unsigned SCREEN_WIDTH = 320;
+constexpr unsigned SCREEN_HEIGHT = 240;
+// The largest picture the machine shows: the BIOS's 80 x 25 text screen (the start and the
+// end of the program).
+constexpr unsigned MAX_WIDTH = 640;
+constexpr unsigned MAX_HEIGHT = 400;
+// Debugging aid: a file that receives the game's frame trace.
+constexpr const char* TRACE_VARIABLE = "BRAKKEL_TRACE";
+
+retro_environment_t environment = nullptr;
+retro_video_refresh_t videoRefresh = nullptr;
+retro_input_poll_t inputPoll = nullptr;
+retro_input_state_t inputState = nullptr;
+retro_log_printf_t logPrintf = nullptr;
+
+void Log(retro_log_level level, const char* format, ...) {
+  char line[512];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  if (logPrintf != nullptr) {
+    logPrintf(level, "%s\n", line);
+  } else {
+    std::fprintf(stderr, "%s\n", line);
+  }
+}
+
+// Every key as the frontend holds it, from the RetroPad and from the keyboard; the machine is
+// handed the difference from what it has before every frame.
+struct HeldKeys {
+  std::array<bool, KEY_ID_COUNT> pad{};
+  std::array<bool, KEY_ID_COUNT> keyboard{};
+};
+
+struct Core {
+  CoreGame game;
+  Presenter presenter;
+  std::vector<uint32_t> frame;  // the picture in XRGB8888
+  unsigned frameWidth = 0;
+  unsigned frameHeight = 0;
+  HeldKeys held;
+  double framesPerSecond = 0;
+};
+
+std::unique_ptr<Core> core;
+// When the game plays: every run starts at noon, as a headless run does, so that the same
+// keys give the same game (run-ahead, netplay and replays rely on it).
+constexpr int64_t START_HUNDREDTHS = NOON_HUNDREDTHS;
+
+// The refresh rate of the display mode the game plays in, from the VGA's own timing of it.
+double PlayModeFramesPerSecond() {
+  ResetMachine();
+  OpenMode(PLAY_MODE);
+  const double rate = vga.Timing().FramesPerSecond();
+  ResetMachine();
+  ResetProgramState();
+  return rate;
+}
+
+void KeyboardEvent(bool down, unsigned keycode, uint32_t, uint16_t) {
+  if (!core) return;
+  const KeyId id = KeyIdForRetroKey(keycode);
+  if (id != 0) core->held.keyboard[id] = down;
+}
+
+void ReadPad() {
+  inputPoll();
+  for (size_t i = 0; i < PAD_BUTTON_COUNT; ++i) {
+    const KeyInfo* key = FindKeyByName(PAD_BUTTONS[i].keyName);
+    core->held.pad[key->id] = inputState(0, RETRO_DEVICE_JOYPAD, 0, PAD_BUTTONS[i].button) != 0;
+  }
+}
+
+void HandKeys() {
+  for (size_t id = 0; id < KEY_ID_COUNT; ++id) {
+    const bool wanted = core->held.pad[id] || core->held.keyboard[id];
+    if (wanted != KeyboardKeyIsDown(static_cast<KeyId>(id))) {
+      core->game.HandKey(static_cast<KeyId>(id), wanted);
+    }
+  }
+}
+
+void Convert(const Picture& picture) {
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = uint32_t{DacComponentTo8Bit(picture.dac[i][0])} << 16 |
+                 uint32_t{DacComponentTo8Bit(picture.dac[i][1])} << 8 |
+                 uint32_t{DacComponentTo8Bit(picture.dac[i][2])};
+  }
+  core->frameWidth = picture.width;
+  core->frameHeight = picture.height;
+  core->frame.resize(picture.pixels.size());  // allocates only when the screen size changes
+  for (size_t i = 0; i < picture.pixels.size(); ++i) core->frame[i] = colours[picture.pixels[i]];
+}
+
+void Present() {
+  if (core->frameWidth == 0 || core->frameWidth > MAX_WIDTH || core->frameHeight > MAX_HEIGHT) {
+    return;
+  }
+  videoRefresh(core->frame.data(), core->frameWidth, core->frameHeight,
+               core->frameWidth * sizeof(uint32_t));
+}
+
+void LogPrintedLines() {
+  for (const std::string& line : core->game.TakePrintedLines()) {
+    Log(RETRO_LOG_INFO, "%s", line.c_str());
+  }
+}
+
+void EndOfProgram() {
+  // The last picture is what the machine shows now (the credit line on the text screen).
+  Picture last;
+  RenderDisplayedPicture(last);
+  Convert(last);
+  if (core->game.ExitCode() != 0) {
+    Log(RETRO_LOG_ERROR, "brakkel: the game ended with exit code %d", core->game.ExitCode());
+  }
+  environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
+}
+
+bool UseContent(const retro_game_info* game) {
+  if (game == nullptr || game->path == nullptr || game->path[0] == '\0') {
+    DosUseMemoryFiles(BUILT_IN_GAME_FILES, BUILT_IN_GAME_FILE_COUNT);
+    return true;
+  }
+  // The content is one of the game's files: the game reads its folder, as with --data.
+  const std::string folder = std::filesystem::path(game->path).parent_path().string();
+  std::string error;
+  if (!DosUseFolder(folder.empty() ? "." : folder.c_str(), error)) {
+    Log(RETRO_LOG_ERROR, "brakkel: cannot open the game's folder %s: %s", folder.c_str(),
+        error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void DescribeInput() {
+  static std::vector<retro_input_descriptor> descriptors;
+  descriptors.clear();
+  for (size_t i = 0; i < PAD_BUTTON_COUNT; ++i) {
+    descriptors.push_back(
+        {0, RETRO_DEVICE_JOYPAD, 0, PAD_BUTTONS[i].button, PAD_BUTTONS[i].description});
+  }
+  descriptors.push_back({0, 0, 0, 0, nullptr});
+  environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, descriptors.data());
+  retro_keyboard_callback keyboard{KeyboardEvent};
+  environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
+}
+
+}  // namespace
+
+RETRO_API void retro_set_environment(retro_environment_t callback) {
+  environment = callback;
+  bool noGame = true;
+  environment(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
+  retro_log_callback log{};
+  logPrintf = environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
+}
+
+RETRO_API void retro_set_video_refresh(retro_video_refresh_t callback) { videoRefresh = callback; }
+RETRO_API void retro_set_audio_sample(retro_audio_sample_t) {}
+RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t) {}
+RETRO_API void retro_set_input_poll(retro_input_poll_t callback) { inputPoll = callback; }
+RETRO_API void retro_set_input_state(retro_input_state_t callback) { inputState = callback; }
+
+RETRO_API void retro_init() {}
+RETRO_API void retro_deinit() {}
+RETRO_API unsigned retro_api_version() { return RETRO_API_VERSION; }
+
+RETRO_API void retro_get_system_info(retro_system_info* info) {
+  *info = retro_system_info{};
+  info->library_name = "Brakkel";
+  info->library_version = BRAKKEL_VERSION;
+  info->valid_extensions = "raw|pal|fnt";
+  info->need_fullpath = true;  // the game reads its files from the content's folder
+  info->block_extract = false;
+}
+
+RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
+  *info = retro_system_av_info{};
+  info->geometry.base_width = SCREEN_WIDTH;
+  info->geometry.base_height = SCREEN_HEIGHT;
+  info->geometry.max_width = MAX_WIDTH;
+  info->geometry.max_height = MAX_HEIGHT;
+  info->geometry.aspect_ratio = 4.0f / 3.0f;
+  info->timing.fps = core ? core->framesPerSecond : 0;
+  // The game has no sound: no samples ever come, and the frontend paces by the picture.
+  info->timing.sample_rate = 0;
+}
+
+RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
+
+RETRO_API bool retro_load_game(const retro_game_info* game) {
+  retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
+  if (!environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
+    Log(RETRO_LOG_ERROR, "brakkel: the frontend cannot show XRGB8888 pictures");
+    return false;
+  }
+  if (!UseContent(game)) return false;
+  uint64_t quirks = RETRO_SERIALIZATION_QUIRK_ENDIAN_DEPENDENT |
+                    RETRO_SERIALIZATION_QUIRK_PLATFORM_DEPENDENT;
+  environment(RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS, &quirks);
+  DescribeInput();
+  if (const char* tracePath = std::getenv(TRACE_VARIABLE)) {
+    std::string error;
+    if (!OpenFrameTrace(tracePath, error)) {
+      Log(RETRO_LOG_WARN, "brakkel: cannot write the trace %s: %s", tracePath, error.c_str());
+    }
+  }
+  core = std::make_unique<Core>();
+  core->framesPerSecond = PlayModeFramesPerSecond();
+  core->game.Start(START_HUNDREDTHS);
+  return true;
+}
+
+RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
+
+RETRO_API void retro_unload_game() {
+  core.reset();
+  CloseFrameTrace();
+  DosUseCurrentFolder();
+}
+
+RETRO_API void retro_reset() {
+  if (!core) return;
+  core->presenter = Presenter{};
+  core->game.Start(START_HUNDREDTHS);
+}
+
+// Whether the frontend will show this frame: run-ahead's frames run unseen, and the picture,
+// most of a frame's cost, need not be made for them.
+bool FrameWillBeShown() {
+  int enabled = 0;
+  constexpr int VIDEO_ENABLED = 1;
+  return !environment(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &enabled) ||
+         (enabled & VIDEO_ENABLED) != 0;
+}
+
+RETRO_API void retro_run() {
+  if (!core) return;
+  ReadPad();
+  if (core->game.Ended()) {
+    Present();
+    return;
+  }
+  HandKeys();
+  const CoreGame::Step step = core->game.Resume();
+  LogPrintedLines();
+  FlushFrameTrace();
+  if (step == CoreGame::Step::Ended) {
+    EndOfProgram();
+  } else if (!FrameWillBeShown()) {
+    return;
+  } else if (core->presenter.TakeRetrace()) {
+    Convert(core->presenter.Shown());
+  }
+  Present();
+}
+
+RETRO_API size_t retro_serialize_size() { return CoreGame::StateBytes(); }
+
+RETRO_API bool retro_serialize(void* data, size_t size) {
+  if (!core) return false;
+  std::string refusal;
+  if (core->game.Save(static_cast<uint8_t*>(data), size, refusal)) return true;
+  Log(RETRO_LOG_DEBUG, "brakkel: no state saved: %s", refusal.c_str());
+  return false;
+}
+
+RETRO_API bool retro_unserialize(const void* data, size_t size) {
+  if (!core) return false;
+  std::string refusal;
+  if (!core->game.Load(static_cast<const uint8_t*>(data), size, refusal)) {
+    Log(RETRO_LOG_ERROR, "brakkel: cannot load the state: %s", refusal.c_str());
+    return false;
+  }
+  return true;
+}
+
+RETRO_API void retro_cheat_reset() {}
+RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
+RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }
+RETRO_API void* retro_get_memory_data(unsigned) { return nullptr; }
+RETRO_API size_t retro_get_memory_size(unsigned) { return 0; }

@@ -1,0 +1,75 @@
+// RetroArch under a private Xvfb for the core's tests: a scratch folder that is RetroArch's
+// home and holds its configuration, RetroArch started on the core in a D-Bus session of its
+// own, its window found and focused, and keys typed through XTEST (xdotool). Every process
+// started here is in a process group of its own, dies with the test (PR_SET_PDEATHSIG), and is
+// ended with SIGTERM, then SIGKILL, when the test ends.
+#pragma once
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// A process group led by a child: started with DISPLAY and extra variables set, ended by the
+// destructor if it is still running.
+class ChildGroup {
+ public:
+  // With withInput, its standard input is a pipe that Write feeds.
+  ChildGroup(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+             const std::filesystem::path& output = {}, bool withInput = false);
+  ~ChildGroup();
+  ChildGroup(const ChildGroup&) = delete;
+  ChildGroup& operator=(const ChildGroup&) = delete;
+  bool Started() const { return pid_ > 0; }
+  // The exit code once the child has ended, -1 when it has not within the deadline or died
+  // of a signal.
+  int Wait(std::chrono::milliseconds deadline);
+  bool Running();
+  // SIGTERM to the group, SIGKILL when it has not gone within 5 s.
+  void End();
+  bool Write(const std::string& text);
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+class RetroArchUnderXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // RetroArch on the core with no content, for at most maxFrames frames, then a screenshot
+  // of the core's picture into screenshot_; its log into log_. Extra lines of configuration
+  // and extra variables of the environment may be given.
+  void StartRetroArch(int maxFrames, const std::vector<std::string>& configuration = {},
+                      const std::map<std::string, std::string>& env = {},
+                      const std::vector<std::string>& arguments = {});
+  // Waits for RetroArch's window, puts the pointer over it and gives it the focus; false
+  // with what it saw when the window did not come.
+  bool FocusRetroArch(std::string& seen);
+  // A key down and, a moment later, up (the moment is the key's length: several of
+  // RetroArch's frames at the core's rate, far below the machine's repeat delay).
+  void Tap(const std::string& key);
+  // A command on RetroArch's standard input (with stdin_cmd_enable), as SAVE_STATE.
+  bool Command(const std::string& command) { return retroArch_->Write(command + "\n"); }
+  // Waits for RetroArch to end by itself; its exit code, -1 when it did not by the deadline.
+  int WaitForRetroArch(std::chrono::milliseconds deadline);
+  std::string Log() const;
+
+  std::filesystem::path folder_;
+  std::filesystem::path screenshot_;
+  std::filesystem::path log_;
+  std::string display_;
+  std::unique_ptr<ChildGroup> retroArch_;
+
+ private:
+  int Xdotool(const std::vector<std::string>& args, const std::filesystem::path& output = {});
+  std::unique_ptr<ChildGroup> xvfb_;
+};

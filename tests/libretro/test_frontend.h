@@ -1,0 +1,70 @@
+// A small libretro frontend for the core's tests: it calls the core's functions in the order
+// and the way RetroArch does (environment first, then load, run, serialize, unserialize,
+// reset, unload), holds the RetroPad's buttons and types on the keyboard callback, and keeps
+// every frame it is handed and every line the core logs.
+#pragma once
+#include <libretro-common/libretro.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/libretro/rgb_picture.h"
+
+class TestFrontend {
+ public:
+  TestFrontend();
+  ~TestFrontend();
+  TestFrontend(const TestFrontend&) = delete;
+  TestFrontend& operator=(const TestFrontend&) = delete;
+
+  // retro_load_game with no content (nullptr) or with the path of one of the game's files.
+  bool Load(const char* contentPath = nullptr);
+  void Unload();
+  void Run(int frames = 1);
+  void Reset() { retro_reset(); }
+
+  void Hold(unsigned button, bool down) { buttons_[button] = down; }
+  // Whether the frontend will show the frames it runs (run-ahead runs some unseen).
+  void ShowFrames(bool shown) { videoEnabled_ = shown; }
+  // Presses a button for one frame and lets it go for the next (a tap).
+  void Tap(unsigned button);
+  // A key event as the frontend's keyboard callback delivers it.
+  void Key(unsigned retroKey, bool down);
+
+  std::vector<uint8_t> Save();  // empty when the core refuses
+  bool Restore(const std::vector<uint8_t>& state);
+
+  // The last frame the core handed over, as RGB; and how many it has handed over.
+  RgbPicture Frame() const;
+  int FramesShown() const { return framesShown_; }
+  bool ShutdownAsked() const { return shutdownAsked_; }
+  const std::vector<std::string>& LogLines() const { return log_; }
+  retro_pixel_format PixelFormat() const { return pixelFormat_; }
+  bool NoGameSupported() const { return noGame_; }
+  const std::vector<retro_input_descriptor>& Descriptors() const { return descriptors_; }
+  bool HasKeyboardCallback() const { return keyboard_ != nullptr; }
+
+ private:
+  static bool Environment(unsigned command, void* data);
+  static void Video(const void* data, unsigned width, unsigned height, size_t pitch);
+  static void InputPoll() { ++current_->polls_; }
+  static int16_t InputState(unsigned port, unsigned device, unsigned index, unsigned id);
+  static void LogLine(retro_log_level level, const char* format, ...);
+
+  static TestFrontend* current_;
+  bool loaded_ = false;
+  bool buttons_[16] = {};
+  std::vector<uint32_t> frame_;
+  unsigned width_ = 0;
+  unsigned height_ = 0;
+  int framesShown_ = 0;
+  int polls_ = 0;
+  bool shutdownAsked_ = false;
+  bool videoEnabled_ = true;
+  bool noGame_ = false;
+  retro_pixel_format pixelFormat_ = RETRO_PIXEL_FORMAT_0RGB1555;
+  std::vector<retro_input_descriptor> descriptors_;
+  retro_keyboard_event_t keyboard_ = nullptr;
+  std::vector<std::string> log_;
+};
