@@ -57,8 +57,11 @@ int Run(int argc, char** argv) {
   options.recordPath = FromLaunchDirectory(options.recordPath);
   options.tracePath = FromLaunchDirectory(options.tracePath);
 
+  // A script is read before anything opens, whichever host plays it.
   Script script;
-  if (options.headless && !ReadScript(options.scriptPath, script)) return USAGE_EXIT_CODE;
+  if (!options.scriptPath.empty() && !ReadScript(options.scriptPath, script)) {
+    return USAGE_EXIT_CODE;
+  }
   if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "brakkel: cannot change to the data folder %s: %s\n",
                  options.dataDir.c_str(), std::strerror(errno));
@@ -75,7 +78,7 @@ int Run(int argc, char** argv) {
   }
   // A script's run starts at its own time of day, a window's at the time it opens.
   const int64_t startHundredths =
-      options.headless ? script.startHundredths : TimeOfDayNowHundredths();
+      options.scriptPath.empty() ? TimeOfDayNowHundredths() : script.startHundredths;
   if (!options.recordPath.empty()) {
     std::string error;
     if (!recorder.Open(options.recordPath, startHundredths, error)) {
@@ -86,7 +89,7 @@ int Run(int argc, char** argv) {
   }
 
   const int code = options.headless ? RunHeadlessHost(script, RunProgram)
-                                    : RunWindowHost(options, startHundredths, RunProgram);
+                                    : RunWindowHost(options, script, startHundredths, RunProgram);
   SetKeyEventObserver(nullptr);
   recorder.End(LogicalMs());
   recorder.Close();

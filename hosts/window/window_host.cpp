@@ -1,6 +1,8 @@
 // The window host: runs the machine in an SDL window in real time. The displayed picture is
 // presented at each retrace the VGA model begins, key events are handed to the machine at its
 // keyboard polls, and the host sleeps until the wall clock has caught up with the logical one.
+// A script plays as it does headless, in real time; the player's keys count from its last
+// event on.
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
@@ -19,6 +21,8 @@
 #include "hosts/common/presenter.h"
 #include "hosts/common/quit_signals.h"
 #include "hosts/common/real_time.h"
+#include "hosts/common/script.h"
+#include "hosts/common/script_player.h"
 #include "hosts/window/screenshot_name.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_picture.h"
@@ -44,6 +48,7 @@ constexpr int64_t POLL_PUMP_INTERVAL = 16 * PICOSECONDS_PER_MS;
 
 class WindowHost final : public RunHost {
  public:
+  explicit WindowHost(const Script& script) : script_(script) {}
   ~WindowHost() override {
     if (presentLog_ != nullptr) std::fclose(presentLog_);
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
@@ -88,6 +93,7 @@ class WindowHost final : public RunHost {
   void KeyboardPoll() override {
     const int64_t now = LogicalNow();
     const bool slept = pacer_.CatchUp(now, MAX_POLL_LEAD_NS);
+    script_.KeyboardPoll(LogicalMs());
     if (!slept && now - lastPumpAt_ < POLL_PUMP_INTERVAL) return;
     Pump();
     CheckQuit();
@@ -96,6 +102,7 @@ class WindowHost final : public RunHost {
   void Retrace() override {
     pacer_.CatchUp(LogicalNow());
     Present();
+    script_.Retrace(LogicalMs());
     Pump();
     CheckQuit();
   }
@@ -139,8 +146,7 @@ class WindowHost final : public RunHost {
       ToggleFullscreen();
       return;
     }
-    const KeyId id = KeyIdForScancode(scancode);
-    if (id != 0) KeyboardPressKey(id);
+    PlayerKey(KeyIdForScancode(scancode), true);
   }
 
   void KeyUp(const SDL_KeyboardEvent& key) {
@@ -149,14 +155,24 @@ class WindowHost final : public RunHost {
       enterTakenByHost_ = false;
       return;
     }
-    const KeyId id = KeyIdForScancode(scancode);
-    if (id != 0) KeyboardReleaseKey(id);
+    PlayerKey(KeyIdForScancode(scancode), false);
+  }
+
+  // While a script plays, the game's keys are the script's alone.
+  void PlayerKey(KeyId id, bool down) {
+    if (id == 0 || !script_.Spent()) return;
+    if (down) {
+      KeyboardPressKey(id);
+    } else {
+      KeyboardReleaseKey(id);
+    }
   }
 
   void WindowEvent(const SDL_WindowEvent& window) {
     switch (window.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        KeyboardReleaseAll();
+        // The keys a script holds are not the keyboard's.
+        if (script_.Spent()) KeyboardReleaseAll();
         enterTakenByHost_ = false;
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -265,6 +281,7 @@ class WindowHost final : public RunHost {
   PictureScaler scaler_;
   uint32_t palette_[256] = {};
   Presenter presenter_;
+  ScriptPlayer script_;
   int64_t lastPumpAt_ = 0;
   bool closeRequested_ = false;
   bool quitting_ = false;
@@ -273,8 +290,9 @@ class WindowHost final : public RunHost {
 
 }  // namespace
 
-int RunWindowHost(const HostOptions& options, int64_t startHundredths, HostedProgram program) {
-  WindowHost host;
+int RunWindowHost(const HostOptions& options, const Script& script, int64_t startHundredths,
+                  HostedProgram program) {
+  WindowHost host(script);
   std::string error;
   if (!host.Open(options, error)) {
     std::fprintf(stderr, "brakkel: cannot open the window: %s\n", error.c_str());
