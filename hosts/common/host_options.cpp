@@ -36,7 +36,13 @@ constexpr const char* HELP_TEXT =
     "  Up, Down         move through a menu; Enter or Space chooses\n"
     "  any key          ends a message or a text screen\n"
     "  Alt+Enter        full screen on and off\n"
-    "  PrintScreen      write a screenshot into the current folder\n";
+    "  PrintScreen      write a screenshot into the current folder\n"
+    "\n"
+    "A game controller in the window:\n"
+    "  d-pad            the arrows\n"
+    "  A, B             Enter, Space\n"
+    "  Start            Esc\n"
+    "  L, R shoulders   F11, F12\n";
 
 enum class Value { None, Text, Scale };
 

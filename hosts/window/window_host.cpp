@@ -1,8 +1,8 @@
 // The window host: runs the machine in an SDL window in real time. The displayed picture is
 // presented at each retrace the VGA model begins, key events are handed to the machine at its
 // keyboard polls, and the host sleeps until the wall clock has caught up with the logical one.
-// A script plays as it does headless, in real time; the player's keys count from its last
-// event on.
+// A script plays as it does headless, in real time; the player's keys and game controllers
+// count from its last event on.
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
@@ -23,6 +23,7 @@
 #include "hosts/common/real_time.h"
 #include "hosts/common/script.h"
 #include "hosts/common/script_player.h"
+#include "hosts/window/game_controllers.h"
 #include "hosts/window/screenshot_name.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_picture.h"
@@ -50,6 +51,7 @@ class WindowHost final : public RunHost {
  public:
   explicit WindowHost(const Script& script) : script_(script) {}
   ~WindowHost() override {
+    controllers_.Close();
     if (presentLog_ != nullptr) std::fclose(presentLog_);
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -85,6 +87,11 @@ class WindowHost final : public RunHost {
     }
     if (!FetchSurface(error)) return false;
     Draw();  // black until the first retrace
+    // The game plays on without them.
+    std::string why;
+    if (!controllers_.Open(why)) {
+      std::fprintf(stderr, "brakkel: game controllers cannot be used: %s\n", why.c_str());
+    }
     return true;
   }
 
@@ -129,6 +136,14 @@ class WindowHost final : public RunHost {
       case SDL_KEYDOWN: KeyDown(event.key); break;
       case SDL_KEYUP: KeyUp(event.key); break;
       case SDL_WINDOWEVENT: WindowEvent(event.window); break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED: controllers_.DeviceEvent(event.cdevice); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        PlayerKey(KeyIdForControllerButton(event.cbutton.button), true);
+        break;
+      case SDL_CONTROLLERBUTTONUP:
+        PlayerKey(KeyIdForControllerButton(event.cbutton.button), false);
+        break;
       default: break;
     }
   }
@@ -282,6 +297,7 @@ class WindowHost final : public RunHost {
   uint32_t palette_[256] = {};
   Presenter presenter_;
   ScriptPlayer script_;
+  GameControllers controllers_;
   int64_t lastPumpAt_ = 0;
   bool closeRequested_ = false;
   bool quitting_ = false;

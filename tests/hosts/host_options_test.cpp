@@ -101,7 +101,7 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeys) {
                            "--script FILE", "--record FILE", "--trace FILE", "--help",
                            "--version", "Left", "Right", "Esc", "F11", "F12", "Up", "Down",
                            "Enter", "Space", "Alt+Enter", "PrintScreen", "real time",
-                           "keyboard takes over"}) {
+                           "keyboard takes over", "game controller", "d-pad"}) {
     EXPECT_NE(parsed.out.find(word), std::string::npos) << word;
   }
 }
