@@ -23,7 +23,8 @@ constexpr const char* HELP_TEXT =
     "  --scale N        window size: N times 320 x 240 (default 3; at most what fits)\n"
     "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
     "  --headless       no window, virtual time; needs --script\n"
-    "  --script FILE    key events and screenshots to play\n"
+    "  --script FILE    key events and screenshots to play; in a window in real time, and\n"
+    "                   the keyboard takes over after the last one\n"
     "  --record FILE    write every key event the game took, as a script\n"
     "  --trace FILE     write one line of the game's state per frame\n"
     "  --help           show this text\n"
@@ -36,7 +37,13 @@ constexpr const char* HELP_TEXT =
     "  Up, Down         move through a menu; Enter or Space chooses\n"
     "  any key          ends a message or a text screen\n"
     "  Alt+Enter        full screen on and off\n"
-    "  PrintScreen      write a screenshot into the current folder\n";
+    "  PrintScreen      write a screenshot into the current folder\n"
+    "\n"
+    "A game controller in the window:\n"
+    "  d-pad            the arrows\n"
+    "  A, B             Enter, Space\n"
+    "  Start            Esc\n"
+    "  L, R shoulders   F11, F12\n";
 
 enum class Value { None, Text, Scale };
 

@@ -114,7 +114,7 @@ int Run(int argc, char** argv) {
   }
   // A script's run starts at its own time of day, a window's at the time it opens.
   const int64_t startHundredths =
-      options.headless ? script.startHundredths : TimeOfDayNowHundredths();
+      options.scriptPath.empty() ? TimeOfDayNowHundredths() : script.startHundredths;
   if (!options.recordPath.empty()) {
     std::string error;
     if (!recorder.Open(options.recordPath, startHundredths, error)) {
@@ -125,7 +125,7 @@ int Run(int argc, char** argv) {
   }
 
   const int code = options.headless ? RunHeadlessHost(script, RunProgram)
-                                    : RunWindowHost(options, startHundredths, RunProgram);
+                                    : RunWindowHost(options, script, startHundredths, RunProgram);
   SetKeyEventObserver(nullptr);
   recorder.End(LogicalMs());
   recorder.Close();

@@ -1,6 +1,8 @@
 // The window host: runs the machine in an SDL window in real time. The displayed picture is
 // presented at each retrace the VGA model begins, key events are handed to the machine at its
 // keyboard polls, and the host sleeps until the wall clock has caught up with the logical one.
+// A script plays as it does headless, in real time; the player's keys and game controllers
+// count from its last event on.
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
@@ -20,6 +22,9 @@
 #include "hosts/common/presenter.h"
 #include "hosts/common/quit_signals.h"
 #include "hosts/common/real_time.h"
+#include "hosts/common/script.h"
+#include "hosts/common/script_player.h"
+#include "hosts/window/game_controllers.h"
 #include "hosts/window/screenshot_name.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_picture.h"
@@ -74,7 +79,9 @@ int FittingScale(int asked) {
 
 class WindowHost final : public RunHost {
  public:
+  explicit WindowHost(const Script& script) : script_(script) {}
   ~WindowHost() override {
+    controllers_.Close();
     if (presentLog_ != nullptr) std::fclose(presentLog_);
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -118,6 +125,11 @@ class WindowHost final : public RunHost {
       return false;
     }
     Draw();  // black until the first retrace
+    // The game plays on without them.
+    std::string why;
+    if (!controllers_.Open(why)) {
+      std::fprintf(stderr, "brakkel: game controllers cannot be used: %s\n", why.c_str());
+    }
     return true;
   }
 
@@ -126,6 +138,7 @@ class WindowHost final : public RunHost {
   void KeyboardPoll() override {
     const int64_t now = LogicalNow();
     const bool slept = pacer_.CatchUp(now, MAX_POLL_LEAD_NS);
+    script_.KeyboardPoll(LogicalMs());
     if (!slept && now - lastPumpAt_ < POLL_PUMP_INTERVAL) return;
     Pump();
     CheckQuit();
@@ -134,6 +147,7 @@ class WindowHost final : public RunHost {
   void Retrace() override {
     pacer_.CatchUp(LogicalNow());
     Present();
+    script_.Retrace(LogicalMs());
     Pump();
     CheckQuit();
   }
@@ -160,6 +174,14 @@ class WindowHost final : public RunHost {
       case SDL_KEYDOWN: KeyDown(event.key); break;
       case SDL_KEYUP: KeyUp(event.key); break;
       case SDL_WINDOWEVENT: WindowEvent(event.window); break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED: controllers_.DeviceEvent(event.cdevice); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        PlayerKey(KeyIdForControllerButton(event.cbutton.button), true);
+        break;
+      case SDL_CONTROLLERBUTTONUP:
+        PlayerKey(KeyIdForControllerButton(event.cbutton.button), false);
+        break;
       default: break;
     }
   }
@@ -177,8 +199,7 @@ class WindowHost final : public RunHost {
       ToggleFullscreen();
       return;
     }
-    const KeyId id = KeyIdForScancode(scancode);
-    if (id != 0) KeyboardPressKey(id);
+    PlayerKey(KeyIdForScancode(scancode), true);
   }
 
   void KeyUp(const SDL_KeyboardEvent& key) {
@@ -187,14 +208,24 @@ class WindowHost final : public RunHost {
       enterTakenByHost_ = false;
       return;
     }
-    const KeyId id = KeyIdForScancode(scancode);
-    if (id != 0) KeyboardReleaseKey(id);
+    PlayerKey(KeyIdForScancode(scancode), false);
+  }
+
+  // While a script plays, the game's keys are the script's alone.
+  void PlayerKey(KeyId id, bool down) {
+    if (id == 0 || !script_.Spent()) return;
+    if (down) {
+      KeyboardPressKey(id);
+    } else {
+      KeyboardReleaseKey(id);
+    }
   }
 
   void WindowEvent(const SDL_WindowEvent& window) {
     switch (window.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        KeyboardReleaseAll();
+        // The keys a script holds are not the keyboard's.
+        if (script_.Spent()) KeyboardReleaseAll();
         enterTakenByHost_ = false;
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -303,6 +334,8 @@ class WindowHost final : public RunHost {
   PictureScaler scaler_;
   uint32_t palette_[256] = {};
   Presenter presenter_;
+  ScriptPlayer script_;
+  GameControllers controllers_;
   int64_t lastPumpAt_ = 0;
   bool closeRequested_ = false;
   bool quitting_ = false;
@@ -311,8 +344,9 @@ class WindowHost final : public RunHost {
 
 }  // namespace
 
-int RunWindowHost(const HostOptions& options, int64_t startHundredths, HostedProgram program) {
-  WindowHost host;
+int RunWindowHost(const HostOptions& options, const Script& script, int64_t startHundredths,
+                  HostedProgram program) {
+  WindowHost host(script);
   std::string error;
   if (!host.Open(options, error)) {
     std::fprintf(stderr, "brakkel: %s\n", error.c_str());

@@ -4,7 +4,11 @@
 
 #include "hosts/common/host_options.h"
 #include "hosts/common/hosted_run.h"
+#include "hosts/common/script.h"
 
 // Opens the window the options ask for and runs the program in it from the given time of
-// day; returns the program's exit code, or 1 when the window cannot be opened.
-int RunWindowHost(const HostOptions& options, int64_t startHundredths, HostedProgram program);
+// day, playing the script in real time (an empty one plays nothing); returns the program's
+// exit code (0 at the script's quit), or 1 when the window cannot be opened or a shot of the
+// script cannot be written.
+int RunWindowHost(const HostOptions& options, const Script& script, int64_t startHundredths,
+                  HostedProgram program);

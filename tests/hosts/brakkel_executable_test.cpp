@@ -103,6 +103,9 @@ TEST_F(BrakkelExecutableTest, BadCommandLinesAreRefusedWithExitCodeTwo) {
       {"--headless --script play.txt --data data --trace no/t.txt", "no/t.txt"},
       {"--headless --script play.txt --data data --record no/r.txt", "no/r.txt"},
       {"--headless --script play.txt --speed 2", "--speed"},
+      // A script for the window is refused before the window opens.
+      {"--script missing.txt --data data", "missing.txt"},
+      {"--script bad.txt --data data", "line 2: Enter is already down"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

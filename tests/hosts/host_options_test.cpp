@@ -100,7 +100,8 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeys) {
   for (const char* word : {"--data DIR", "--scale N", "--fullscreen", "--headless",
                            "--script FILE", "--record FILE", "--trace FILE", "--help",
                            "--version", "Left", "Right", "Esc", "F11", "F12", "Up", "Down",
-                           "Enter", "Space", "Alt+Enter", "PrintScreen"}) {
+                           "Enter", "Space", "Alt+Enter", "PrintScreen", "real time",
+                           "keyboard takes over", "game controller", "d-pad"}) {
     EXPECT_NE(parsed.out.find(word), std::string::npos) << word;
   }
 }

@@ -1,7 +1,8 @@
-// The game in its window, ended from outside in the title menu, in a level's message wait
-// and in play: by SIGTERM, by Ctrl+C (SIGINT) and by the window closed as a window manager
-// closes it. Each ends as Quit does: the credit line, exit code 0, the recording and the
-// trace whole, the game's files untouched. Skipped where Xvfb or xdotool is missing.
+// The game in its window, ended from outside in the title menu, in a level's message wait,
+// in play and while a script plays: by SIGTERM, by Ctrl+C (SIGINT) and by the window closed
+// as a window manager closes it. Each ends as Quit does: the credit line, exit code 0, the
+// recording and the trace whole, the game's files untouched. Skipped where Xvfb or xdotool is
+// missing.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-enum class StageId { TitleMenu, LevelMessage, Play };
+enum class StageId { TitleMenu, LevelMessage, Play, ScriptPlaying };
 
 struct Stage {
   const char* name;
@@ -33,7 +34,11 @@ const Stage STAGES[] = {
     {"TitleMenu", StageId::TitleMenu, false},
     {"LevelMessage", StageId::LevelMessage, false},
     {"Play", StageId::Play, true},
+    {"ScriptPlaying", StageId::ScriptPlaying, false},
 };
+
+// Into a level's message, with a minute of the script still to come.
+constexpr const char* LONG_SCRIPT = "300 down Enter\n350 up Enter\n60000 quit\n";
 
 enum class Ending { Sigterm, CtrlC, WindowClosed };
 const char* NameOf(Ending ending) {
@@ -56,9 +61,14 @@ TEST_P(GameEndedFromOutside, EndsAsQuitDoesWithNothingLost) {
   const fs::path recording = folder_ / "recording.txt";
   const fs::path trace = folder_ / "trace.txt";
   const fs::path output = folder_ / "out.txt";
-  Child game({BRAKKEL_EXECUTABLE, "--scale", "1", "--data", run.data().string(), "--record",
-              recording.string(), "--trace", trace.string()},
-             display_, output);
+  std::vector<std::string> arguments = {BRAKKEL_EXECUTABLE, "--scale", "1", "--data",
+                                        run.data().string(), "--record", recording.string(),
+                                        "--trace", trace.string()};
+  if (stage.id == StageId::ScriptPlaying) {
+    run.Write("script.txt", LONG_SCRIPT);
+    arguments.insert(arguments.end(), {"--script", (run.folder() / "script.txt").string()});
+  }
+  Child game(arguments, display_, output);
   ASSERT_GT(game.Pid(), 0);
   ASSERT_TRUE(FocusBrakkelWindow(game));
   switch (stage.id) {
@@ -79,6 +89,11 @@ TEST_P(GameEndedFromOutside, EndsAsQuitDoesWithNothingLost) {
           "a frame that acted on Right (key=77 in the trace)", game, 10s,
           [&] { return ReadFile(trace).find(" key=77 ") != std::string::npos; },
           [&] { return ReadFile(trace); }));
+      break;
+    case StageId::ScriptPlaying:
+      ASSERT_TRUE(WaitFor("the script's Enter to be taken (\"up Enter\" in the recording)", game,
+                          10s, [&] { return RecordedCount(recording, "up Enter") == 1; },
+                          [&] { return ReadFile(recording); }));
       break;
   }
 

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Script script;
-  if (options.headless) {
+  if (!options.scriptPath.empty()) {
     std::ifstream in(options.scriptPath);
     std::string error;
     if (!in || !ParseScript(in, script, error)) {
@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const int64_t start = options.headless ? script.startHundredths : TimeOfDayNowHundredths();
+  const int64_t start =
+      options.scriptPath.empty() ? TimeOfDayNowHundredths() : script.startHundredths;
   if (!options.recordPath.empty()) {
     std::string error;
     if (!recorder.Open(options.recordPath, start, error)) {
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     SetKeyEventObserver(RecordKeyEvent);
   }
   const int code = options.headless ? RunHeadlessHost(script, ProbeProgram)
-                                    : RunWindowHost(options, start, ProbeProgram);
+                                    : RunWindowHost(options, script, start, ProbeProgram);
   SetKeyEventObserver(nullptr);
   recorder.Close();
   if (keyLog != nullptr) std::fclose(keyLog);
