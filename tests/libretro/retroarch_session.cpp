@@ -131,10 +131,10 @@ void RetroArchUnderXvfb::SetUp() {
   for (const char* program : {"retroarch", "Xvfb", "xdotool", "dbus-run-session"}) {
     if (!OnPath(program)) GTEST_SKIP() << "needs RetroArch, Xvfb, xdotool and dbus-run-session";
   }
-  char pattern[] = "/tmp/brakkel-retroarch.XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string pattern = (fs::temp_directory_path() / "brakkel-retroarch.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   folder_ = pattern;
-  for (const char* sub : {"home", "states", "saves", "system", "shots"}) {
+  for (const char* sub : {"home", "states", "saves", "system", "shots", "cache"}) {
     fs::create_directory(folder_ / sub);
   }
   screenshot_ = folder_ / "screenshot.png";
@@ -173,8 +173,10 @@ void RetroArchUnderXvfb::StartRetroArch(int maxFrames, const std::vector<std::st
   const fs::path config = folder_ / "retroarch.cfg";
   std::ofstream out(config);
   // No menu, no sound, the core's own picture in screenshots, commands on standard input, an
-  // end of RetroArch when the core asks for one, and nothing kept outside the scratch folder. The frames run at the core's own rate (the frontend's frame limiter),
-  // so that a key held for a moment is held for a few frames of the game, as at a desk.
+  // end of RetroArch when the core asks for one, and nothing kept outside the scratch folder
+  // (its cache too, which RetroArch otherwise makes in TMPDIR). The frames run at the core's
+  // own rate (the frontend's frame limiter), so that a key held for a moment is held for a
+  // few frames of the game, as at a desk.
   out << "video_driver = \"gl\"\naudio_driver = \"null\"\nmenu_driver = \"null\"\n"
          "gamemode_enable = \"false\"\nvideo_gpu_screenshot = \"false\"\n"
          "config_save_on_exit = \"false\"\npause_nonactive = \"false\"\n"
@@ -184,6 +186,7 @@ void RetroArchUnderXvfb::StartRetroArch(int maxFrames, const std::vector<std::st
       << "savefile_directory = \"" << (folder_ / "saves").string() << "\"\n"
       << "system_directory = \"" << (folder_ / "system").string() << "\"\n"
       << "screenshot_directory = \"" << (folder_ / "shots").string() << "\"\n"
+      << "cache_directory = \"" << (folder_ / "cache").string() << "\"\n"
       // The core and its information file where RetroArch looks for them.
       << "libretro_directory = \"" << BRAKKEL_CORE_DIR << "\"\n"
       << "libretro_info_path = \"" << BRAKKEL_CORE_DIR << "\"\n";
@@ -197,6 +200,7 @@ void RetroArchUnderXvfb::StartRetroArch(int maxFrames, const std::vector<std::st
   std::map<std::string, std::string> variables = env;
   variables["DISPLAY"] = display_;
   variables["HOME"] = (folder_ / "home").string();
+  variables["TMPDIR"] = (folder_ / "cache").string();
   variables["XDG_CONFIG_HOME"] = (folder_ / "home" / ".config").string();
   retroArch_ = std::make_unique<ChildGroup>(args, variables, log_, true);
   ASSERT_TRUE(retroArch_->Started()) << "cannot start RetroArch";
