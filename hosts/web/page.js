@@ -51,22 +51,25 @@
     if (document.hidden) releaseAll();
   });
 
-  // The largest whole multiple of 320 x 240 that fits; a smaller space gets the largest
-  // 4:3 area that fits. Any picture (the text screen too) fills that 4:3 area.
+  // The largest whole multiple of 320 x 240 device pixels that fits; a smaller space gets the
+  // largest 4:3 area that fits. Any picture (the text screen too) fills that 4:3 area.
   function layout() {
     const full = document.fullscreenElement === stage;
     const room = full
       ? { width: window.innerWidth, height: window.innerHeight }
       : { width: window.innerWidth - 32, height: window.innerHeight - 140 };
+    // The room is in CSS pixels, the multiple one of device pixels: a phone or a high-density
+    // screen has two or three of them to a CSS pixel (a zoomed page a fraction more).
+    const scale = window.devicePixelRatio || 1;
+    const roomWidth = room.width * scale;
+    const roomHeight = room.height * scale;
     let width;
-    const multiple = Math.floor(Math.min(room.width / PLAY_WIDTH, room.height / PLAY_HEIGHT));
+    const multiple = Math.floor(Math.min(roomWidth / PLAY_WIDTH, roomHeight / PLAY_HEIGHT));
     if (multiple >= 1) {
       width = multiple * PLAY_WIDTH;
     } else {
-      width = Math.max(1, Math.floor(Math.min(room.width, room.height * PLAY_WIDTH / PLAY_HEIGHT)));
+      width = Math.max(1, Math.floor(Math.min(roomWidth, roomHeight * PLAY_WIDTH / PLAY_HEIGHT)));
     }
-    // In CSS pixels; a whole multiple of device pixels where the page is not zoomed.
-    const scale = window.devicePixelRatio || 1;
     canvas.style.width = width / scale + 'px';
     canvas.style.height = (width * PLAY_HEIGHT / PLAY_WIDTH) / scale + 'px';
   }

@@ -141,7 +141,7 @@ function laidOut({ size, full }) {
   return {
     done: box.width === size[0] && box.height === size[1] && (full === null || alone === full),
     seen: `the picture at ${box.width} x ${box.height} in a ${innerWidth} x ${innerHeight} ` +
-      `window, ${alone ? `#${alone}` : 'nothing'} full screen` +
+      `window of ${devicePixelRatio} device pixels a pixel, ${alone ? `#${alone}` : 'nothing'} full screen` +
       (status ? `, the status line "${status}"` : ''),
   };
 }
@@ -178,6 +178,7 @@ describe('the web page', () => {
 
   after(async () => {
     try {
+      await context?.close();
       await browser?.close();
     } finally {
       served?.server.close();
@@ -185,9 +186,13 @@ describe('the web page', () => {
     }
   });
 
-  async function openPage(url = served.url) {
-    await page?.close();
-    page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+  // A page of its own browser context: a desktop's 1024 x 768 window unless told otherwise
+  // (a phone's touch screen, more device pixels to a CSS pixel).
+  let context;
+  async function openPage(url = served.url, contextOptions = {}) {
+    await context?.close();
+    context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+    page = await context.newPage();
     const pageErrors = [];
     page.on('pageerror', (error) => pageErrors.push(error.message));
     await page.goto(url, { timeout: PICTURE_WAIT_MS });
@@ -219,24 +224,35 @@ describe('the web page', () => {
   });
 
   test('the picture is scaled by whole multiples, 4:3, with crisp pixels', EACH_TEST, async () => {
-    await openPage();
-    // The page keeps 32 pixels of width and 140 of height for its margins and lines.
-    const cases = [
-      { viewport: [1024, 768], size: [640, 480] },
-      { viewport: [1280, 900], size: [960, 720] },
-      { viewport: [1400, 900], size: [960, 720] },
-      { viewport: [1312, 1100], size: [1280, 960] },
-      { viewport: [500, 400], size: [320, 240] },
-      { viewport: [288, 500], size: [256, 192] },  // too small for 1 x: the largest 4:3 area
-    ];
-    for (const { viewport: [width, height], size } of cases) {
-      await page.setViewportSize({ width, height });
-      // The page lays itself out at the resize event, which comes with a later rendering.
-      await waitInPage(page, `the picture at ${size.join(' x ')} in a ${width} x ${height} window`,
-        laidOut, { size, full: null }, STATE_WAIT_MS);
+    // The page keeps 32 CSS pixels of width and 140 of height for its margins and lines; the
+    // multiple is one of device pixels, size in CSS pixels. By device pixels to a CSS pixel:
+    const cases = {
+      1: [
+        { viewport: [1024, 768], size: [640, 480] },
+        { viewport: [1280, 900], size: [960, 720] },
+        { viewport: [1400, 900], size: [960, 720] },
+        { viewport: [1312, 1100], size: [1280, 960] },
+        { viewport: [500, 400], size: [320, 240] },
+        { viewport: [288, 500], size: [256, 192] },  // too small for 1 x: the largest 4:3 area
+      ],
+      // A high-density screen: 1984 x 1256 device pixels of room hold 5 x.
+      2: [
+        { viewport: [1024, 768], size: [800, 600] },
+        { viewport: [500, 400], size: [320, 240] },
+        { viewport: [176, 300], size: [144, 108] },  // 288 device pixels: under 1 x
+      ],
+    };
+    for (const [scale, viewports] of Object.entries(cases)) {
+      await openPage(served.url, { deviceScaleFactor: Number(scale) });
+      for (const { viewport: [width, height], size } of viewports) {
+        await page.setViewportSize({ width, height });
+        // The page lays itself out at the resize event, which comes with a later rendering.
+        await waitInPage(page, `the picture at ${size.join(' x ')} in a ${width} x ${height} ` +
+          `window of ${scale} device pixels a pixel`, laidOut, { size, full: null }, STATE_WAIT_MS);
+      }
+      const rendering = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering);
+      assert.equal(rendering, 'pixelated');
     }
-    const rendering = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering);
-    assert.equal(rendering, 'pixelated');
   });
 
   test('the full-screen button puts the game alone on the screen and keeps the keys', EACH_TEST, async () => {
