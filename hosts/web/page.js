@@ -1,6 +1,7 @@
-// The page around the program: it queues the key events for the host's keyboard polls,
-// draws each new picture onto the canvas at its own size and scales the canvas by whole
-// multiples, and shows what the program printed when it ends.
+// The page around the program: it queues the key events (from the keyboard and game
+// controllers) for the host's keyboard polls, draws each new picture onto the canvas at its
+// own size and scales the canvas by whole multiples, and shows what the program printed when
+// it ends.
 'use strict';
 
 (function () {
@@ -34,17 +35,70 @@
   // The host's view of this page, read by the tests too.
   const stats = { retraces: 0, pictures: 0, startedAt: 0, exitCode: null };
 
-  function keyEvent(event, kind) {
+  // Who holds each key down: the keyboard, a controller. The key goes down when the first
+  // takes hold of it and up when the last lets go, so that one of two ways of holding a key
+  // does not let it go under the other.
+  const holders = new Map();
+  function hold(code, holder) {
+    if (!running) return;
+    let held = holders.get(code);
+    if (held === undefined) holders.set(code, held = new Set());
+    if (held.has(holder)) return;
+    if (held.size === 0) Module.brakkelKeyEvents.push({ code: code, kind: KEY_DOWN });
+    held.add(holder);
+  }
+  function letGo(code, holder) {
+    const held = holders.get(code);
+    if (!running || held === undefined || !held.delete(holder)) return;
+    if (held.size === 0) Module.brakkelKeyEvents.push({ code: code, kind: KEY_UP });
+  }
+
+  function keyEvent(event, down) {
     if (!running) return;
     if (HELD_BACK.has(event.code) && !event.ctrlKey && !event.metaKey) event.preventDefault();
     if (event.repeat) return;  // the machine makes its own repeats
-    Module.brakkelKeyEvents.push({ code: event.code, kind: kind });
+    if (down) {
+      hold(event.code, 'keyboard');
+    } else {
+      letGo(event.code, 'keyboard');
+    }
   }
-  window.addEventListener('keydown', (event) => keyEvent(event, KEY_DOWN));
-  window.addEventListener('keyup', (event) => keyEvent(event, KEY_UP));
-  // Nothing stays pressed while the page cannot hear the key go up.
+  window.addEventListener('keydown', (event) => keyEvent(event, true));
+  window.addEventListener('keyup', (event) => keyEvent(event, false));
+
+  // Game controllers in the browser's standard layout, with the RetroPad's mapping of the
+  // other hosts: the d-pad the arrows, A (the bottom face button) Enter, B (the right one)
+  // Space, Start Esc, the shoulders darker and brighter. Read once an animation frame; only
+  // the changes become key events, so a button held is one key down however long.
+  const PAD_BUTTONS = [
+    [12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
+    [0, 'Enter'], [1, 'Space'], [9, 'Escape'], [4, 'F11'], [5, 'F12'],
+  ];
+  let padHeld = new Set();
+  function pollPads() {
+    requestAnimationFrame(pollPads);
+    if (!running || !navigator.getGamepads) return;
+    // A key is held while a button of any connected controller holds it; one unplugged lets go.
+    const now = new Set();
+    for (const pad of navigator.getGamepads()) {
+      if (!pad || !pad.connected) continue;
+      for (const [button, code] of PAD_BUTTONS) {
+        if (pad.buttons[button]?.pressed) now.add(code);
+      }
+    }
+    for (const code of padHeld) if (!now.has(code)) letGo(code, 'pad');
+    for (const code of now) if (!padHeld.has(code)) hold(code, 'pad');
+    padHeld = now;
+  }
+  requestAnimationFrame(pollPads);
+
+  // Nothing stays pressed while the page cannot hear the key go up. A controller's button
+  // still held is read again at the next frame and goes down again.
   function releaseAll() {
-    if (running) Module.brakkelKeyEvents.push({ code: '', kind: RELEASE_ALL });
+    if (!running) return;
+    holders.clear();
+    padHeld = new Set();
+    Module.brakkelKeyEvents.push({ code: '', kind: RELEASE_ALL });
   }
   window.addEventListener('blur', releaseAll);
   document.addEventListener('visibilitychange', () => {

@@ -1,6 +1,7 @@
 // The web page in headless Chromium: its pictures equal, pixel for pixel, the headless host's
-// screenshots of the same keys, the keys reach the game through the browser, the browser's
-// own meaning of the game's keys is held back, and the credit line shows when the game ends.
+// screenshots of the same keys, the keys reach the game through the browser and so do a game
+// controller's buttons (a stand-in for the browser's controllers), the browser's own meaning
+// of the game's keys is held back, and the credit line shows when the game ends.
 // Needs BRAKKEL (the native executable), BRAKKEL_GAME_DIR (its game files), BRAKKEL_WEB_PAGE
 // (the built page folder), and BRAKKEL_BROKEN_GAME_DIR with BRAKKEL_WEB_BROKEN_PAGE (the same
 // with a game file that cannot be read); run.sh sets them.
@@ -157,6 +158,82 @@ function waitForEnd(page) {
   }, null, STATE_WAIT_MS);
 }
 
+// A stand-in for the browser's game controllers, run in the page before its scripts: four
+// empty slots, as Chromium has them, into which the test plugs controllers of the standard
+// layout. It counts the page's readings of them.
+function stubGamepads() {
+  const slots = [null, null, null, null];
+  window.testPads = {
+    readings: 0,
+    plug(index) {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      slots[index] = { index, id: 'test controller', connected: true, mapping: 'standard',
+        timestamp: 0, axes: [0, 0, 0, 0], buttons };
+    },
+    unplug(index) { slots[index] = null; },
+    press(index, buttons, pressed) {
+      for (const button of [buttons].flat()) {
+        Object.assign(slots[index].buttons[button], { pressed, touched: pressed, value: pressed ? 1 : 0 });
+      }
+    },
+  };
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {
+    configurable: true,
+    value() {
+      ++window.testPads.readings;
+      return slots.slice();
+    },
+  });
+}
+
+// From now on the page's key events for the game are also written down, in words: 'down
+// Enter', 'up Enter', 'all up'.
+function logKeyEvents(page) {
+  return page.evaluate(() => {
+    window.keyLog = [];
+    const queue = Module.brakkelKeyEvents;
+    const push = queue.push;
+    const words = ['up', 'down', 'all up'];
+    queue.push = function (...events) {
+      for (const { code, kind } of events) window.keyLog.push(kind === 2 ? words[2] : `${words[kind]} ${code}`);
+      return push.apply(this, events);
+    };
+  });
+}
+
+// Does act (a controller's button, a key, a touch), then waits until the page has read its
+// controllers again and the game has taken every key event; resolves with the key events
+// queued meanwhile, in words. Needs stubGamepads and logKeyEvents.
+async function inputStep(page, what, act) {
+  const readings = await page.evaluate(() => testPads.readings);
+  await act();
+  await waitInPage(page, `the page to read the controllers after ${what} and the game to take its keys`,
+    (readings) => {
+      const waiting = Module.brakkelKeyEvents.length;
+      return {
+        done: testPads.readings > readings && waiting === 0,
+        seen: `${testPads.readings - readings} readings, ${waiting} key events waiting, ` +
+          `${keyLog.length} queued: ${JSON.stringify(keyLog.slice(0, 12))}`,
+      };
+    }, readings, STATE_WAIT_MS);
+  return page.evaluate(() => keyLog.splice(0));
+}
+
+function pressPad(page, index, buttons, pressed) {
+  return () => page.evaluate((args) => testPads.press(...args), [index, buttons, pressed]);
+}
+
+// The RetroPad's mapping as the standard layout numbers the buttons, in an order that keeps
+// the game going: the title menu's highlight goes down and back, Esc and brightness do
+// nothing there, B chooses Start Game and A ends the level's message.
+const PAD_MAPPING = [
+  ['d-pad down', 13, 'ArrowDown'], ['d-pad up', 12, 'ArrowUp'], ['d-pad left', 14, 'ArrowLeft'],
+  ['d-pad right', 15, 'ArrowRight'], ['Start', 9, 'Escape'], ['L', 4, 'F11'], ['R', 5, 'F12'],
+  ['B', 1, 'Space'], ['A', 0, 'Enter'],
+];
+// X, Y, the triggers, Select, the sticks' buttons, the middle one.
+const PAD_UNMAPPED = [2, 3, 6, 7, 8, 10, 11, 16];
+
 describe('the web page', () => {
   let browser;
   let served;
@@ -186,12 +263,14 @@ describe('the web page', () => {
     }
   });
 
-  // A page of its own browser context: a desktop's 1024 x 768 window unless told otherwise
-  // (a phone's touch screen, more device pixels to a CSS pixel).
+  // A page of its own browser context: a desktop's 1024 x 768 window unless the context's
+  // options say otherwise (more device pixels to a CSS pixel, a phone's touch screen); init
+  // runs in the page before its own scripts.
   let context;
-  async function openPage(url = served.url, contextOptions = {}) {
+  async function openPage({ url = served.url, contextOptions = {}, init } = {}) {
     await context?.close();
     context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+    if (init) await context.addInitScript(init);
     page = await context.newPage();
     const pageErrors = [];
     page.on('pageerror', (error) => pageErrors.push(error.message));
@@ -243,7 +322,7 @@ describe('the web page', () => {
       ],
     };
     for (const [scale, viewports] of Object.entries(cases)) {
-      await openPage(served.url, { deviceScaleFactor: Number(scale) });
+      await openPage({ contextOptions: { deviceScaleFactor: Number(scale) } });
       for (const { viewport: [width, height], size } of viewports) {
         await page.setViewportSize({ width, height });
         // The page lays itself out at the resize event, which comes with a later rendering.
@@ -305,6 +384,82 @@ describe('the web page', () => {
     for (const [key, held] of cases) assert.equal(seen[key], held, key);
   });
 
+  test('a controller\'s buttons are the RetroPad\'s keys, each press one down and one up', EACH_TEST, async () => {
+    await openPage({ init: stubGamepads });
+    await logKeyEvents(page);
+    await page.evaluate(() => testPads.plug(0));
+    for (const [name, button, code] of PAD_MAPPING) {
+      assert.deepEqual(await inputStep(page, `${name} pressed`, pressPad(page, 0, button, true)),
+        [`down ${code}`], `${name} pressed`);
+      assert.deepEqual(await inputStep(page, `${name} let go`, pressPad(page, 0, button, false)),
+        [`up ${code}`], `${name} let go`);
+    }
+    assert.deepEqual(await inputStep(page, 'the other buttons pressed', pressPad(page, 0, PAD_UNMAPPED, true)), []);
+    assert.deepEqual(await inputStep(page, 'the other buttons let go', pressPad(page, 0, PAD_UNMAPPED, false)), []);
+    assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), null, 'the game runs on');
+  });
+
+  test('d-pad down and A on a controller open the setup menu', EACH_TEST, async () => {
+    await openPage({ init: stubGamepads });
+    await logKeyEvents(page);
+    await expectPicture(page, shots.title, 'title menu');
+    await page.evaluate(() => testPads.plug(0));
+    for (const [name, button] of [['d-pad down', 13], ['A', 0]]) {
+      await inputStep(page, `${name} pressed`, pressPad(page, 0, button, true));
+      await inputStep(page, `${name} let go`, pressPad(page, 0, button, false));
+    }
+    await expectPicture(page, shots.setup, 'setup menu');
+  });
+
+  test('a controller\'s button held is one key down: the machine makes the repeats', EACH_TEST, async () => {
+    await openPage({ init: stubGamepads });
+    await logKeyEvents(page);
+    await page.evaluate(() => testPads.plug(0));
+    const title = await expectPicture(page, shots.title, 'title menu');
+    assert.deepEqual(await inputStep(page, 'd-pad down pressed', pressPad(page, 0, 13, true)), ['down ArrowDown']);
+    // Held for 1.75 s of the game's time, Down repeats 14 times from 500 ms on, each repeat
+    // a new highlight; the page reads the controller at every frame and queues nothing more.
+    const frames = Math.ceil(1.75 * TITLE_FRAMES_PER_SECOND);
+    const readings = await page.evaluate(() => testPads.readings);
+    const held = await waitInPage(page, `1.75 s of the game's time and 30 readings of the controller`,
+      ({ retraces, readings, frames }) => {
+        const stats = Module.brakkelStats;
+        return {
+          done: stats.retraces >= retraces + frames && testPads.readings >= readings + 30,
+          seen: `${stats.retraces - retraces} of ${frames} retraces, ` +
+            `${testPads.readings - readings} of 30 readings`,
+          pictures: stats.pictures,
+        };
+      }, { retraces: title.retraces, readings, frames }, STATE_WAIT_MS);
+    assert.deepEqual(await page.evaluate(() => keyLog), [], 'nothing queued while held');
+    assert.ok(held.pictures >= title.pictures + 10,
+      `the held key repeated: ${held.pictures - title.pictures} new pictures`);
+    assert.deepEqual(await inputStep(page, 'd-pad down let go', pressPad(page, 0, 13, false)), ['up ArrowDown']);
+  });
+
+  test('a key held in several ways goes up when the last lets go', EACH_TEST, async () => {
+    await openPage({ init: stubGamepads });
+    await logKeyEvents(page);
+    await page.evaluate(() => { testPads.plug(0); testPads.plug(1); });
+    const unplug = (index) => () => page.evaluate((index) => testPads.unplug(index), index);
+    const steps = [
+      ['controller 1 holds d-pad left', pressPad(page, 0, 14, true), ['down ArrowLeft']],
+      ['controller 2 holds it too', pressPad(page, 1, 14, true), []],
+      ['the keyboard holds Left too', () => page.keyboard.down('ArrowLeft'), []],
+      ['controller 1 lets go', pressPad(page, 0, 14, false), []],
+      ['the keyboard lets go', () => page.keyboard.up('ArrowLeft'), []],
+      ['controller 2 is unplugged', unplug(1), ['up ArrowLeft']],
+      ['controller 1 holds d-pad right', pressPad(page, 0, 15, true), ['down ArrowRight']],
+      // Every key is let go; the button still held is read again.
+      ['the page loses the focus', () => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+        ['all up', 'down ArrowRight']],
+      ['controller 1 is unplugged', unplug(0), ['up ArrowRight']],
+    ];
+    for (const [what, act, expected] of steps) {
+      assert.deepEqual(await inputStep(page, what, act), expected, what);
+    }
+  });
+
   test('Quit ends the game and the page shows its credit line', EACH_TEST, async () => {
     const keys = ['Down', 'Down', 'Down', 'Down', 'Enter'];
     const expected = headlessRun(keys).stdout.trim();
@@ -320,7 +475,7 @@ describe('the web page', () => {
   test('a game file that cannot be read: the stop report waits for a key, then shows', EACH_TEST, async () => {
     const expected = headlessRun([], undefined, BROKEN_GAME_DIR, 1).stdout.trim();
     assert.notEqual(expected, '', 'the headless run printed its stop report');
-    await openPage(servedBroken.url);
+    await openPage({ url: servedBroken.url });
     // The report is on the screen in text mode (80 x 25 cells of 8 x 8 pixels)...
     const up = await waitInPage(page, 'the stop report in text mode, 640 x 200', () => {
       const canvas = document.getElementById('screen');
