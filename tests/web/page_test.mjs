@@ -205,8 +205,9 @@ function logKeyEvents(page) {
 // controllers again and the game has taken every key event; resolves with the key events
 // queued meanwhile, in words. Needs stubGamepads and logKeyEvents.
 async function inputStep(page, what, act) {
-  const readings = await page.evaluate(() => testPads.readings);
   await act();
+  // Counted once act is done: a reading counted before it could have come before the change.
+  const readings = await page.evaluate(() => testPads.readings);
   await waitInPage(page, `the page to read the controllers after ${what} and the game to take its keys`,
     (readings) => {
       const waiting = Module.brakkelKeyEvents.length;
@@ -404,9 +405,9 @@ describe('the web page', () => {
     await logKeyEvents(page);
     await expectPicture(page, shots.title, 'title menu');
     await page.evaluate(() => testPads.plug(0));
-    for (const [name, button] of [['d-pad down', 13], ['A', 0]]) {
-      await inputStep(page, `${name} pressed`, pressPad(page, 0, button, true));
-      await inputStep(page, `${name} let go`, pressPad(page, 0, button, false));
+    for (const [name, button, code] of [['d-pad down', 13, 'ArrowDown'], ['A', 0, 'Enter']]) {
+      assert.deepEqual(await inputStep(page, `${name} pressed`, pressPad(page, 0, button, true)), [`down ${code}`]);
+      assert.deepEqual(await inputStep(page, `${name} let go`, pressPad(page, 0, button, false)), [`up ${code}`]);
     }
     await expectPicture(page, shots.setup, 'setup menu');
   });
