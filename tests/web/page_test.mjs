@@ -1,7 +1,8 @@
 // The web page in headless Chromium: its pictures equal, pixel for pixel, the headless host's
 // screenshots of the same keys, the keys reach the game through the browser and so do a game
-// controller's buttons (a stand-in for the browser's controllers), the browser's own meaning
-// of the game's keys is held back, and the credit line shows when the game ends.
+// controller's buttons (a stand-in for the browser's controllers) and, on an emulated touch
+// screen, the touch controls beside the picture, the browser's own meaning of the game's keys
+// is held back, and the credit line shows when the game ends.
 // Needs BRAKKEL (the native executable), BRAKKEL_GAME_DIR (its game files), BRAKKEL_WEB_PAGE
 // (the built page folder), and BRAKKEL_BROKEN_GAME_DIR with BRAKKEL_WEB_BROKEN_PAGE (the same
 // with a game file that cannot be read); run.sh sets them.
@@ -187,10 +188,14 @@ function stubGamepads() {
 }
 
 // From now on the page's key events for the game are also written down, in words: 'down
-// Enter', 'up Enter', 'all up'.
+// Enter', 'up Enter', 'all up'; and the touch events that reach the page are counted.
 function logKeyEvents(page) {
   return page.evaluate(() => {
     window.keyLog = [];
+    window.testTouches = 0;
+    for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
+      window.addEventListener(type, () => ++window.testTouches, { capture: true, passive: true });
+    }
     const queue = Module.brakkelKeyEvents;
     const push = queue.push;
     const words = ['up', 'down', 'all up'];
@@ -201,22 +206,27 @@ function logKeyEvents(page) {
   });
 }
 
-// Does act (a controller's button, a key, a touch), then waits until the page has read its
-// controllers again and the game has taken every key event; resolves with the key events
-// queued meanwhile, in words. Needs stubGamepads and logKeyEvents.
+// Does act (a controller's button, a key, a touch), then waits until the page has had it (a
+// touch reaches the page after Chromium has taken it, at a later frame: act.touchEvents says
+// how many touch events it makes), has read its controllers again and the game has taken
+// every key event; resolves with the key events queued meanwhile, in words. Needs
+// stubGamepads and logKeyEvents.
 async function inputStep(page, what, act) {
+  const touches = await page.evaluate(() => testTouches);
   await act();
   // Counted once act is done: a reading counted before it could have come before the change.
   const readings = await page.evaluate(() => testPads.readings);
-  await waitInPage(page, `the page to read the controllers after ${what} and the game to take its keys`,
-    (readings) => {
+  await waitInPage(page, `the page to have ${what}, read the controllers and hand the game its keys`,
+    ({ readings, touches, touchEvents }) => {
       const waiting = Module.brakkelKeyEvents.length;
+      const touched = testTouches >= touches + touchEvents;
       return {
-        done: testPads.readings > readings && waiting === 0,
-        seen: `${testPads.readings - readings} readings, ${waiting} key events waiting, ` +
-          `${keyLog.length} queued: ${JSON.stringify(keyLog.slice(0, 12))}`,
+        done: touched && testPads.readings > readings && waiting === 0,
+        seen: `${testTouches - touches} of ${touchEvents} touch events, ` +
+          `${testPads.readings - readings} readings, ` +
+          `${waiting} key events waiting, ${keyLog.length} queued: ${JSON.stringify(keyLog.slice(0, 12))}`,
       };
-    }, readings, STATE_WAIT_MS);
+    }, { readings, touches, touchEvents: act.touchEvents ?? 0 }, STATE_WAIT_MS);
   return page.evaluate(() => keyLog.splice(0));
 }
 
@@ -234,6 +244,82 @@ const PAD_MAPPING = [
 ];
 // X, Y, the triggers, Select, the sticks' buttons, the middle one.
 const PAD_UNMAPPED = [2, 3, 6, 7, 8, 10, 11, 16];
+
+// Screens where touch is the input, the picture's size on each in device pixels and where the
+// touch controls are; and a desktop's, with none.
+const touchScreen = (width, height, scale) =>
+  ({ viewport: { width, height }, deviceScaleFactor: scale, hasTouch: true, isMobile: true });
+const PHONE = touchScreen(844, 390, 3);
+const TABLET = touchScreen(1024, 768, 2);
+const SCREENS = [
+  { name: 'a phone held sideways', options: PHONE, picture: [960, 720], controls: 'beside' },
+  { name: 'a phone held upright', options: touchScreen(390, 844, 3), picture: [960, 720], controls: 'below' },
+  { name: 'a tablet', options: TABLET, picture: [1280, 960], controls: 'beside' },
+  // 6 x would fill the screen's height, with no room left beside it.
+  { name: 'a tablet, full screen', options: TABLET, full: true, picture: [1280, 960], controls: 'beside' },
+  { name: 'a desktop', options: {}, picture: [640, 480], controls: 'none' },
+];
+// What each touch control is called, and its key.
+const TOUCH_CONTROLS = [
+  ['Down', 'ArrowDown'], ['Up', 'ArrowUp'], ['Turn left', 'ArrowLeft'], ['Turn right', 'ArrowRight'],
+  ['Menu', 'Escape'], ['Darker', 'F11'], ['Brighter', 'F12'], ['Choose', 'Enter'],
+];
+
+// Runs in the page: whether the picture is at its size and the touch controls where they
+// belong: each on the screen, large enough for a finger, off the picture and beside it or
+// below it; or none shown. Where full, the stage is alone on the screen.
+function touchLayout({ picture, controls, full }) {
+  const screen = document.getElementById('screen').getBoundingClientRect();
+  const problems = [];
+  const size = [screen.width, screen.height].map((length) => Math.round(length * devicePixelRatio));
+  if (size[0] !== picture[0] || size[1] !== picture[1]) {
+    problems.push(`the picture at ${size.join(' x ')} device pixels`);
+  }
+  // The page lays itself out at fullscreenchange, after its own listener has run.
+  if (full && (document.fullscreenElement?.id !== 'stage' || !window.fullScreenChanges)) {
+    problems.push('no change to the stage alone on the screen');
+  }
+  for (const control of document.querySelectorAll('.touch button')) {
+    const name = control.getAttribute('aria-label') ?? control.textContent;
+    const box = control.getBoundingClientRect();
+    const shown = control.getClientRects().length > 0;
+    if (controls === 'none') {
+      if (shown) problems.push(`${name} shown`);
+      continue;
+    }
+    if (!shown) {
+      problems.push(`${name} not shown`);
+      continue;
+    }
+    if (box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight) {
+      problems.push(`${name} off the screen at (${box.left}, ${box.top})`);
+    }
+    if (box.width < 44 || box.height < 44) problems.push(`${name} only ${box.width} x ${box.height}`);
+    const beside = box.right <= screen.left || box.left >= screen.right;
+    const below = box.top >= screen.bottom;
+    if (!(controls === 'beside' ? beside : below)) {
+      problems.push(`${name} at (${box.left}, ${box.top}), not ${controls} the picture`);
+    }
+  }
+  return {
+    done: problems.length === 0,
+    seen: `in a ${innerWidth} x ${innerHeight} window: ${problems.join(', ')}`,
+  };
+}
+
+// A touch at the middle of the named control, or the picture's, by Chromium's own touch
+// events: touchPoints are the fingers down after it, each with its id; a touch event for each
+// finger that changes.
+async function centre(page, name) {
+  const box = await (name === 'picture' ? page.locator('#screen')
+    : page.getByRole('button', { name, exact: true })).boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+function touch(session, type, touchPoints = [], touchEvents = 1) {
+  const act = () => session.send('Input.dispatchTouchEvent', { type, touchPoints });
+  act.touchEvents = touchEvents;
+  return act;
+}
 
 describe('the web page', () => {
   let browser;
@@ -455,6 +541,62 @@ describe('the web page', () => {
       ['the page loses the focus', () => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
         ['all up', 'down ArrowRight']],
       ['controller 1 is unplugged', unplug(0), ['up ArrowRight']],
+    ];
+    for (const [what, act, expected] of steps) {
+      assert.deepEqual(await inputStep(page, what, act), expected, what);
+    }
+  });
+
+  test('touch controls beside the picture where touch is the input, none on a desktop', EACH_TEST, async () => {
+    for (const { name, options, full, picture, controls } of SCREENS) {
+      await openPage({ contextOptions: options });
+      if (full) {
+        await page.evaluate(() => {
+          window.fullScreenChanges = 0;
+          document.addEventListener('fullscreenchange', () => ++window.fullScreenChanges);
+        });
+        await page.getByRole('button', { name: 'Full screen' }).tap();
+      }
+      await waitInPage(page, `the picture at ${picture.join(' x ')} device pixels on ${name}, ` +
+        `touch controls ${controls}`, touchLayout, { picture, controls, full }, STATE_WAIT_MS);
+    }
+  });
+
+  test('each touch control gives its key; a tap on Choose starts the game', EACH_TEST, async () => {
+    await openPage({ contextOptions: PHONE, init: stubGamepads });
+    await logKeyEvents(page);
+    await expectPicture(page, shots.title, 'title menu');
+    // In an order that keeps the title menu up until Choose.
+    for (const [name, code] of TOUCH_CONTROLS) {
+      const control = page.getByRole('button', { name, exact: true });
+      const tap = () => control.tap();
+      tap.touchEvents = 2;
+      assert.deepEqual(await inputStep(page, `a tap on ${name}`, tap),
+        [`down ${code}`, `up ${code}`], name);
+    }
+    await expectPicture(page, shots.level, 'level-start message');
+  });
+
+  test('a finger holds a touch control\'s key until it lifts, slides off or is cancelled', EACH_TEST, async () => {
+    await openPage({ contextOptions: PHONE, init: stubGamepads });
+    await logKeyEvents(page);
+    const session = await context.newCDPSession(page);
+    const left = await centre(page, 'Turn left');
+    const right = await centre(page, 'Turn right');
+    const up = await centre(page, 'Up');
+    const picture = await centre(page, 'picture');
+    const steps = [
+      ['a finger on Turn left', touch(session, 'touchStart', [{ ...left, id: 1 }]), ['down ArrowLeft']],
+      ['a second finger on it', touch(session, 'touchStart', [{ ...left, id: 1 }, { ...left, id: 2 }]), []],
+      ['the second slides off onto Turn right', touch(session, 'touchMove', [{ ...left, id: 1 }, { ...right, id: 2 }]), []],
+      ['the first slides off onto the picture', touch(session, 'touchMove', [{ ...picture, id: 1 }, { ...right, id: 2 }]),
+        ['up ArrowLeft']],
+      ['both lift', touch(session, 'touchEnd', [], 2), []],
+      ['a finger on Up', touch(session, 'touchStart', [{ ...up, id: 3 }]), ['down ArrowUp']],
+      ['it moves on it', touch(session, 'touchMove', [{ ...up, x: up.x + 20, id: 3 }]), []],
+      ['the touch is cancelled', touch(session, 'touchCancel'), ['up ArrowUp']],
+      ['a finger on Turn right', touch(session, 'touchStart', [{ ...right, id: 4 }]), ['down ArrowRight']],
+      ['it lifts', touch(session, 'touchEnd'), ['up ArrowRight']],
     ];
     for (const [what, act, expected] of steps) {
       assert.deepEqual(await inputStep(page, what, act), expected, what);
