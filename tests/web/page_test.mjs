@@ -307,14 +307,14 @@ function touchLayout({ picture, controls, full }) {
   };
 }
 
-// A touch at the middle of the named control, or the picture's, by Chromium's own touch
-// events: touchPoints are the fingers down after it, each with its id; a touch event for each
-// finger that changes.
+// The middle of the named touch control, or of the picture: where a finger goes.
 async function centre(page, name) {
   const box = await (name === 'picture' ? page.locator('#screen')
     : page.getByRole('button', { name, exact: true })).boundingBox();
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
+// A touch by Chromium's own touch events: touchPoints are the fingers down after it, each
+// with its id; the page gets a touch event for each finger that changes.
 function touch(session, type, touchPoints = [], touchEvents = 1) {
   const act = () => session.send('Input.dispatchTouchEvent', { type, touchPoints });
   act.touchEvents = touchEvents;
