@@ -1,6 +1,7 @@
-// The page around the program: it queues the key events for the host's keyboard polls,
-// draws each new picture onto the canvas at its own size and scales the canvas by whole
-// multiples, and shows what the program printed when it ends.
+// The page around the program: it queues the key events (from the keyboard, game controllers
+// and the touch controls) for the host's keyboard polls, draws each new picture onto the
+// canvas at its own size and scales the canvas by whole multiples, and shows what the program
+// printed when it ends.
 'use strict';
 
 (function () {
@@ -34,43 +35,142 @@
   // The host's view of this page, read by the tests too.
   const stats = { retraces: 0, pictures: 0, startedAt: 0, exitCode: null };
 
-  function keyEvent(event, kind) {
+  // Who holds each key down: the keyboard, a controller, a finger on a touch control. The key
+  // goes down when the first takes hold of it and up when the last lets go, so that one of
+  // two ways of holding a key does not let it go under the other.
+  const holders = new Map();
+  function hold(code, holder) {
+    if (!running) return;
+    let held = holders.get(code);
+    if (held === undefined) holders.set(code, held = new Set());
+    if (held.has(holder)) return;
+    if (held.size === 0) Module.brakkelKeyEvents.push({ code: code, kind: KEY_DOWN });
+    held.add(holder);
+  }
+  function letGo(code, holder) {
+    const held = holders.get(code);
+    if (!running || held === undefined || !held.delete(holder)) return;
+    if (held.size === 0) Module.brakkelKeyEvents.push({ code: code, kind: KEY_UP });
+  }
+
+  function keyEvent(event, down) {
     if (!running) return;
     if (HELD_BACK.has(event.code) && !event.ctrlKey && !event.metaKey) event.preventDefault();
     if (event.repeat) return;  // the machine makes its own repeats
-    Module.brakkelKeyEvents.push({ code: event.code, kind: kind });
+    if (down) {
+      hold(event.code, 'keyboard');
+    } else {
+      letGo(event.code, 'keyboard');
+    }
   }
-  window.addEventListener('keydown', (event) => keyEvent(event, KEY_DOWN));
-  window.addEventListener('keyup', (event) => keyEvent(event, KEY_UP));
-  // Nothing stays pressed while the page cannot hear the key go up.
+  window.addEventListener('keydown', (event) => keyEvent(event, true));
+  window.addEventListener('keyup', (event) => keyEvent(event, false));
+
+  // Game controllers in the browser's standard layout, with the RetroPad's mapping of the
+  // other hosts: the d-pad the arrows, A (the bottom face button) Enter, B (the right one)
+  // Space, Start Esc, the shoulders darker and brighter. Read once an animation frame; only
+  // the changes become key events, so a button held is one key down however long.
+  const PAD_BUTTONS = [
+    [12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
+    [0, 'Enter'], [1, 'Space'], [9, 'Escape'], [4, 'F11'], [5, 'F12'],
+  ];
+  let padHeld = new Set();
+  function pollPads() {
+    requestAnimationFrame(pollPads);
+    if (!running || !navigator.getGamepads) return;
+    // A key is held while a button of any connected controller holds it; one unplugged lets go.
+    const now = new Set();
+    for (const pad of navigator.getGamepads()) {
+      if (!pad || !pad.connected) continue;
+      for (const [button, code] of PAD_BUTTONS) {
+        if (pad.buttons[button]?.pressed) now.add(code);
+      }
+    }
+    for (const code of padHeld) if (!now.has(code)) letGo(code, 'pad');
+    for (const code of now) if (!padHeld.has(code)) hold(code, 'pad');
+    padHeld = now;
+  }
+  requestAnimationFrame(pollPads);
+
+  // The touch controls (shown by the style sheet only where touch is the input): a finger on
+  // one holds its key until it lifts or slides off. Touch captures the pointer to where it
+  // went down, which would keep the key held after the finger left the control.
+  for (const control of document.querySelectorAll('.touch [data-code]')) {
+    const code = control.dataset.code;
+    control.addEventListener('pointerdown', (event) => {
+      event.preventDefault();  // no focus, no mouse events made up after the touch
+      if (control.hasPointerCapture(event.pointerId)) control.releasePointerCapture(event.pointerId);
+      hold(code, 'pointer' + event.pointerId);
+    });
+    for (const end of ['pointerup', 'pointercancel', 'pointerleave']) {
+      control.addEventListener(end, (event) => letGo(code, 'pointer' + event.pointerId));
+    }
+    control.addEventListener('contextmenu', (event) => event.preventDefault());  // a long press
+  }
+
+  // Nothing stays pressed while the page cannot hear the key go up. A controller's button
+  // still held is read again at the next frame and goes down again.
   function releaseAll() {
-    if (running) Module.brakkelKeyEvents.push({ code: '', kind: RELEASE_ALL });
+    if (!running) return;
+    holders.clear();
+    padHeld = new Set();
+    Module.brakkelKeyEvents.push({ code: '', kind: RELEASE_ALL });
   }
   window.addEventListener('blur', releaseAll);
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) releaseAll();
   });
 
-  // The largest whole multiple of 320 x 240 that fits; a smaller space gets the largest
-  // 4:3 area that fits. Any picture (the text screen too) fills that 4:3 area.
+  // The same queries as the style sheet's: touch controls beside the picture, or below it on
+  // a screen taller than wide.
+  const touchInput = matchMedia('(pointer: coarse)');
+  const portrait = matchMedia('(orientation: portrait)');
+  const touchSides = [...document.querySelectorAll('.touch')];
+
+  // What the touch controls take of the stage's room, beside or below the picture.
+  function touchControlsRoom() {
+    if (!touchInput.matches) return { width: 0, height: 0 };
+    const style = getComputedStyle(stage);
+    const gap = parseFloat(style.columnGap) || 0;
+    const padding = 2 * (parseFloat(style.paddingLeft) || 0);
+    const boxes = touchSides.map((side) => side.getBoundingClientRect());
+    if (portrait.matches) {
+      return { width: padding, height: padding + gap + Math.max(...boxes.map((box) => box.height)) };
+    }
+    return { width: padding + boxes.reduce((sum, box) => sum + gap + box.width, 0), height: padding };
+  }
+
+  // The largest whole multiple of 320 x 240 device pixels that fits; a smaller space gets the
+  // largest 4:3 area that fits. Any picture (the text screen too) fills that 4:3 area.
   function layout() {
     const full = document.fullscreenElement === stage;
+    const controls = touchControlsRoom();
+    // Room for the page's margins and the lines below the picture; a touch screen shows only
+    // the full-screen button there, not the lines about keys.
+    const lines = touchInput.matches ? 64 : 140;
     const room = full
-      ? { width: window.innerWidth, height: window.innerHeight }
-      : { width: window.innerWidth - 32, height: window.innerHeight - 140 };
+      ? { width: window.innerWidth - controls.width, height: window.innerHeight - controls.height }
+      : {
+        width: window.innerWidth - 32 - controls.width,
+        height: window.innerHeight - lines - controls.height,
+      };
+    // The room is in CSS pixels, the multiple one of device pixels: a phone or a high-density
+    // screen has two or three of them to a CSS pixel (a zoomed page a fraction more).
+    const scale = window.devicePixelRatio || 1;
+    const roomWidth = room.width * scale;
+    const roomHeight = room.height * scale;
     let width;
-    const multiple = Math.floor(Math.min(room.width / PLAY_WIDTH, room.height / PLAY_HEIGHT));
+    const multiple = Math.floor(Math.min(roomWidth / PLAY_WIDTH, roomHeight / PLAY_HEIGHT));
     if (multiple >= 1) {
       width = multiple * PLAY_WIDTH;
     } else {
-      width = Math.max(1, Math.floor(Math.min(room.width, room.height * PLAY_WIDTH / PLAY_HEIGHT)));
+      width = Math.max(1, Math.floor(Math.min(roomWidth, roomHeight * PLAY_WIDTH / PLAY_HEIGHT)));
     }
-    // In CSS pixels; a whole multiple of device pixels where the page is not zoomed.
-    const scale = window.devicePixelRatio || 1;
     canvas.style.width = width / scale + 'px';
     canvas.style.height = (width * PLAY_HEIGHT / PLAY_WIDTH) / scale + 'px';
   }
   window.addEventListener('resize', layout);
+  touchInput.addEventListener('change', layout);
   document.addEventListener('fullscreenchange', layout);
   layout();
 

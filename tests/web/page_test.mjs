@@ -1,6 +1,8 @@
 // The web page in headless Chromium: its pictures equal, pixel for pixel, the headless host's
-// screenshots of the same keys, the keys reach the game through the browser, the browser's
-// own meaning of the game's keys is held back, and the credit line shows when the game ends.
+// screenshots of the same keys, the keys reach the game through the browser and so do a game
+// controller's buttons (a stand-in for the browser's controllers) and, on an emulated touch
+// screen, the touch controls beside the picture, the browser's own meaning of the game's keys
+// is held back, and the credit line shows when the game ends.
 // Needs BRAKKEL (the native executable), BRAKKEL_GAME_DIR (its game files), BRAKKEL_WEB_PAGE
 // (the built page folder), and BRAKKEL_BROKEN_GAME_DIR with BRAKKEL_WEB_BROKEN_PAGE (the same
 // with a game file that cannot be read); run.sh sets them.
@@ -141,7 +143,7 @@ function laidOut({ size, full }) {
   return {
     done: box.width === size[0] && box.height === size[1] && (full === null || alone === full),
     seen: `the picture at ${box.width} x ${box.height} in a ${innerWidth} x ${innerHeight} ` +
-      `window, ${alone ? `#${alone}` : 'nothing'} full screen` +
+      `window of ${devicePixelRatio} device pixels a pixel, ${alone ? `#${alone}` : 'nothing'} full screen` +
       (status ? `, the status line "${status}"` : ''),
   };
 }
@@ -155,6 +157,168 @@ function waitForEnd(page) {
       seen: `no report, exit code ${exitCode}, ${pictures} pictures in ${retraces} retraces`,
     };
   }, null, STATE_WAIT_MS);
+}
+
+// A stand-in for the browser's game controllers, run in the page before its scripts: four
+// empty slots, as Chromium has them, into which the test plugs controllers of the standard
+// layout. It counts the page's readings of them.
+function stubGamepads() {
+  const slots = [null, null, null, null];
+  window.testPads = {
+    readings: 0,
+    plug(index) {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      slots[index] = { index, id: 'test controller', connected: true, mapping: 'standard',
+        timestamp: 0, axes: [0, 0, 0, 0], buttons };
+    },
+    unplug(index) { slots[index] = null; },
+    press(index, buttons, pressed) {
+      for (const button of [buttons].flat()) {
+        Object.assign(slots[index].buttons[button], { pressed, touched: pressed, value: pressed ? 1 : 0 });
+      }
+    },
+  };
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {
+    configurable: true,
+    value() {
+      ++window.testPads.readings;
+      return slots.slice();
+    },
+  });
+}
+
+// From now on the page's key events for the game are also written down, in words: 'down
+// Enter', 'up Enter', 'all up'; and the touch events that reach the page are counted.
+function logKeyEvents(page) {
+  return page.evaluate(() => {
+    window.keyLog = [];
+    window.testTouches = 0;
+    for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
+      window.addEventListener(type, () => ++window.testTouches, { capture: true, passive: true });
+    }
+    const queue = Module.brakkelKeyEvents;
+    const push = queue.push;
+    const words = ['up', 'down', 'all up'];
+    queue.push = function (...events) {
+      for (const { code, kind } of events) window.keyLog.push(kind === 2 ? words[2] : `${words[kind]} ${code}`);
+      return push.apply(this, events);
+    };
+  });
+}
+
+// Does act (a controller's button, a key, a touch), then waits until the page has had it (a
+// touch reaches the page after Chromium has taken it, at a later frame: act.touchEvents says
+// how many touch events it makes), has read its controllers again and the game has taken
+// every key event; resolves with the key events queued meanwhile, in words. Needs
+// stubGamepads and logKeyEvents.
+async function inputStep(page, what, act) {
+  const touches = await page.evaluate(() => testTouches);
+  await act();
+  // Counted once act is done: a reading counted before it could have come before the change.
+  const readings = await page.evaluate(() => testPads.readings);
+  await waitInPage(page, `the page to have ${what}, read the controllers and hand the game its keys`,
+    ({ readings, touches, touchEvents }) => {
+      const waiting = Module.brakkelKeyEvents.length;
+      const touched = testTouches >= touches + touchEvents;
+      return {
+        done: touched && testPads.readings > readings && waiting === 0,
+        seen: `${testTouches - touches} of ${touchEvents} touch events, ` +
+          `${testPads.readings - readings} readings, ` +
+          `${waiting} key events waiting, ${keyLog.length} queued: ${JSON.stringify(keyLog.slice(0, 12))}`,
+      };
+    }, { readings, touches, touchEvents: act.touchEvents ?? 0 }, STATE_WAIT_MS);
+  return page.evaluate(() => keyLog.splice(0));
+}
+
+function pressPad(page, index, buttons, pressed) {
+  return () => page.evaluate((args) => testPads.press(...args), [index, buttons, pressed]);
+}
+
+// The RetroPad's mapping as the standard layout numbers the buttons, in an order that keeps
+// the game going: the title menu's highlight goes down and back, Esc and brightness do
+// nothing there, B chooses Start Game and A ends the level's message.
+const PAD_MAPPING = [
+  ['d-pad down', 13, 'ArrowDown'], ['d-pad up', 12, 'ArrowUp'], ['d-pad left', 14, 'ArrowLeft'],
+  ['d-pad right', 15, 'ArrowRight'], ['Start', 9, 'Escape'], ['L', 4, 'F11'], ['R', 5, 'F12'],
+  ['B', 1, 'Space'], ['A', 0, 'Enter'],
+];
+// X, Y, the triggers, Select, the sticks' buttons, the middle one.
+const PAD_UNMAPPED = [2, 3, 6, 7, 8, 10, 11, 16];
+
+// Screens where touch is the input, the picture's size on each in device pixels and where the
+// touch controls are; and a desktop's, with none.
+const touchScreen = (width, height, scale) =>
+  ({ viewport: { width, height }, deviceScaleFactor: scale, hasTouch: true, isMobile: true });
+const PHONE = touchScreen(844, 390, 3);
+const TABLET = touchScreen(1024, 768, 2);
+const SCREENS = [
+  { name: 'a phone held sideways', options: PHONE, picture: [960, 720], controls: 'beside' },
+  { name: 'a phone held upright', options: touchScreen(390, 844, 3), picture: [960, 720], controls: 'below' },
+  { name: 'a tablet', options: TABLET, picture: [1280, 960], controls: 'beside' },
+  // 6 x would fill the screen's height, with no room left beside it.
+  { name: 'a tablet, full screen', options: TABLET, full: true, picture: [1280, 960], controls: 'beside' },
+  { name: 'a desktop', options: {}, picture: [640, 480], controls: 'none' },
+];
+// What each touch control is called, and its key.
+const TOUCH_CONTROLS = [
+  ['Down', 'ArrowDown'], ['Up', 'ArrowUp'], ['Turn left', 'ArrowLeft'], ['Turn right', 'ArrowRight'],
+  ['Menu', 'Escape'], ['Darker', 'F11'], ['Brighter', 'F12'], ['Choose', 'Enter'],
+];
+
+// Runs in the page: whether the picture is at its size and the touch controls where they
+// belong: each on the screen, large enough for a finger, off the picture and beside it or
+// below it; or none shown. Where full, the stage is alone on the screen.
+function touchLayout({ picture, controls, full }) {
+  const screen = document.getElementById('screen').getBoundingClientRect();
+  const problems = [];
+  const size = [screen.width, screen.height].map((length) => Math.round(length * devicePixelRatio));
+  if (size[0] !== picture[0] || size[1] !== picture[1]) {
+    problems.push(`the picture at ${size.join(' x ')} device pixels`);
+  }
+  // The page lays itself out at fullscreenchange, after its own listener has run.
+  if (full && (document.fullscreenElement?.id !== 'stage' || !window.fullScreenChanges)) {
+    problems.push('no change to the stage alone on the screen');
+  }
+  for (const control of document.querySelectorAll('.touch button')) {
+    const name = control.getAttribute('aria-label') ?? control.textContent;
+    const box = control.getBoundingClientRect();
+    const shown = control.getClientRects().length > 0;
+    if (controls === 'none') {
+      if (shown) problems.push(`${name} shown`);
+      continue;
+    }
+    if (!shown) {
+      problems.push(`${name} not shown`);
+      continue;
+    }
+    if (box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight) {
+      problems.push(`${name} off the screen at (${box.left}, ${box.top})`);
+    }
+    if (box.width < 44 || box.height < 44) problems.push(`${name} only ${box.width} x ${box.height}`);
+    const beside = box.right <= screen.left || box.left >= screen.right;
+    const below = box.top >= screen.bottom;
+    if (!(controls === 'beside' ? beside : below)) {
+      problems.push(`${name} at (${box.left}, ${box.top}), not ${controls} the picture`);
+    }
+  }
+  return {
+    done: problems.length === 0,
+    seen: `in a ${innerWidth} x ${innerHeight} window: ${problems.join(', ')}`,
+  };
+}
+
+// The middle of the named touch control, or of the picture: where a finger goes.
+async function centre(page, name) {
+  const box = await (name === 'picture' ? page.locator('#screen')
+    : page.getByRole('button', { name, exact: true })).boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+// A touch by Chromium's own touch events: touchPoints are the fingers down after it, each
+// with its id; the page gets a touch event for each finger that changes.
+function touch(session, type, touchPoints = [], touchEvents = 1) {
+  const act = () => session.send('Input.dispatchTouchEvent', { type, touchPoints });
+  act.touchEvents = touchEvents;
+  return act;
 }
 
 describe('the web page', () => {
@@ -178,6 +342,7 @@ describe('the web page', () => {
 
   after(async () => {
     try {
+      await context?.close();
       await browser?.close();
     } finally {
       served?.server.close();
@@ -185,9 +350,15 @@ describe('the web page', () => {
     }
   });
 
-  async function openPage(url = served.url) {
-    await page?.close();
-    page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+  // A page of its own browser context: a desktop's 1024 x 768 window unless the context's
+  // options say otherwise (more device pixels to a CSS pixel, a phone's touch screen); init
+  // runs in the page before its own scripts.
+  let context;
+  async function openPage({ url = served.url, contextOptions = {}, init } = {}) {
+    await context?.close();
+    context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+    if (init) await context.addInitScript(init);
+    page = await context.newPage();
     const pageErrors = [];
     page.on('pageerror', (error) => pageErrors.push(error.message));
     await page.goto(url, { timeout: PICTURE_WAIT_MS });
@@ -219,24 +390,35 @@ describe('the web page', () => {
   });
 
   test('the picture is scaled by whole multiples, 4:3, with crisp pixels', EACH_TEST, async () => {
-    await openPage();
-    // The page keeps 32 pixels of width and 140 of height for its margins and lines.
-    const cases = [
-      { viewport: [1024, 768], size: [640, 480] },
-      { viewport: [1280, 900], size: [960, 720] },
-      { viewport: [1400, 900], size: [960, 720] },
-      { viewport: [1312, 1100], size: [1280, 960] },
-      { viewport: [500, 400], size: [320, 240] },
-      { viewport: [288, 500], size: [256, 192] },  // too small for 1 x: the largest 4:3 area
-    ];
-    for (const { viewport: [width, height], size } of cases) {
-      await page.setViewportSize({ width, height });
-      // The page lays itself out at the resize event, which comes with a later rendering.
-      await waitInPage(page, `the picture at ${size.join(' x ')} in a ${width} x ${height} window`,
-        laidOut, { size, full: null }, STATE_WAIT_MS);
+    // The page keeps 32 CSS pixels of width and 140 of height for its margins and lines; the
+    // multiple is one of device pixels, size in CSS pixels. By device pixels to a CSS pixel:
+    const cases = {
+      1: [
+        { viewport: [1024, 768], size: [640, 480] },
+        { viewport: [1280, 900], size: [960, 720] },
+        { viewport: [1400, 900], size: [960, 720] },
+        { viewport: [1312, 1100], size: [1280, 960] },
+        { viewport: [500, 400], size: [320, 240] },
+        { viewport: [288, 500], size: [256, 192] },  // too small for 1 x: the largest 4:3 area
+      ],
+      // A high-density screen: 1984 x 1256 device pixels of room hold 5 x.
+      2: [
+        { viewport: [1024, 768], size: [800, 600] },
+        { viewport: [500, 400], size: [320, 240] },
+        { viewport: [176, 300], size: [144, 108] },  // 288 device pixels: under 1 x
+      ],
+    };
+    for (const [scale, viewports] of Object.entries(cases)) {
+      await openPage({ contextOptions: { deviceScaleFactor: Number(scale) } });
+      for (const { viewport: [width, height], size } of viewports) {
+        await page.setViewportSize({ width, height });
+        // The page lays itself out at the resize event, which comes with a later rendering.
+        await waitInPage(page, `the picture at ${size.join(' x ')} in a ${width} x ${height} ` +
+          `window of ${scale} device pixels a pixel`, laidOut, { size, full: null }, STATE_WAIT_MS);
+      }
+      const rendering = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering);
+      assert.equal(rendering, 'pixelated');
     }
-    const rendering = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering);
-    assert.equal(rendering, 'pixelated');
   });
 
   test('the full-screen button puts the game alone on the screen and keeps the keys', EACH_TEST, async () => {
@@ -289,6 +471,138 @@ describe('the web page', () => {
     for (const [key, held] of cases) assert.equal(seen[key], held, key);
   });
 
+  test('a controller\'s buttons are the RetroPad\'s keys, each press one down and one up', EACH_TEST, async () => {
+    await openPage({ init: stubGamepads });
+    await logKeyEvents(page);
+    await page.evaluate(() => testPads.plug(0));
+    for (const [name, button, code] of PAD_MAPPING) {
+      assert.deepEqual(await inputStep(page, `${name} pressed`, pressPad(page, 0, button, true)),
+        [`down ${code}`], `${name} pressed`);
+      assert.deepEqual(await inputStep(page, `${name} let go`, pressPad(page, 0, button, false)),
+        [`up ${code}`], `${name} let go`);
+    }
+    assert.deepEqual(await inputStep(page, 'the other buttons pressed', pressPad(page, 0, PAD_UNMAPPED, true)), []);
+    assert.deepEqual(await inputStep(page, 'the other buttons let go', pressPad(page, 0, PAD_UNMAPPED, false)), []);
+    assert.equal(await page.evaluate(() => Module.brakkelStats.exitCode), null, 'the game runs on');
+  });
+
+  test('d-pad down and A on a controller open the setup menu', EACH_TEST, async () => {
+    await openPage({ init: stubGamepads });
+    await logKeyEvents(page);
+    await expectPicture(page, shots.title, 'title menu');
+    await page.evaluate(() => testPads.plug(0));
+    for (const [name, button, code] of [['d-pad down', 13, 'ArrowDown'], ['A', 0, 'Enter']]) {
+      assert.deepEqual(await inputStep(page, `${name} pressed`, pressPad(page, 0, button, true)), [`down ${code}`]);
+      assert.deepEqual(await inputStep(page, `${name} let go`, pressPad(page, 0, button, false)), [`up ${code}`]);
+    }
+    await expectPicture(page, shots.setup, 'setup menu');
+  });
+
+  test('a controller\'s button held is one key down: the machine makes the repeats', EACH_TEST, async () => {
+    await openPage({ init: stubGamepads });
+    await logKeyEvents(page);
+    await page.evaluate(() => testPads.plug(0));
+    const title = await expectPicture(page, shots.title, 'title menu');
+    assert.deepEqual(await inputStep(page, 'd-pad down pressed', pressPad(page, 0, 13, true)), ['down ArrowDown']);
+    // Held for 1.75 s of the game's time, Down repeats 14 times from 500 ms on, each repeat
+    // a new highlight; the page reads the controller at every frame and queues nothing more.
+    const frames = Math.ceil(1.75 * TITLE_FRAMES_PER_SECOND);
+    const readings = await page.evaluate(() => testPads.readings);
+    const held = await waitInPage(page, `1.75 s of the game's time and 30 readings of the controller`,
+      ({ retraces, readings, frames }) => {
+        const stats = Module.brakkelStats;
+        return {
+          done: stats.retraces >= retraces + frames && testPads.readings >= readings + 30,
+          seen: `${stats.retraces - retraces} of ${frames} retraces, ` +
+            `${testPads.readings - readings} of 30 readings`,
+          pictures: stats.pictures,
+        };
+      }, { retraces: title.retraces, readings, frames }, STATE_WAIT_MS);
+    assert.deepEqual(await page.evaluate(() => keyLog), [], 'nothing queued while held');
+    assert.ok(held.pictures >= title.pictures + 10,
+      `the held key repeated: ${held.pictures - title.pictures} new pictures`);
+    assert.deepEqual(await inputStep(page, 'd-pad down let go', pressPad(page, 0, 13, false)), ['up ArrowDown']);
+  });
+
+  test('a key held in several ways goes up when the last lets go', EACH_TEST, async () => {
+    await openPage({ init: stubGamepads });
+    await logKeyEvents(page);
+    await page.evaluate(() => { testPads.plug(0); testPads.plug(1); });
+    const unplug = (index) => () => page.evaluate((index) => testPads.unplug(index), index);
+    const steps = [
+      ['controller 1 holds d-pad left', pressPad(page, 0, 14, true), ['down ArrowLeft']],
+      ['controller 2 holds it too', pressPad(page, 1, 14, true), []],
+      ['the keyboard holds Left too', () => page.keyboard.down('ArrowLeft'), []],
+      ['controller 1 lets go', pressPad(page, 0, 14, false), []],
+      ['the keyboard lets go', () => page.keyboard.up('ArrowLeft'), []],
+      ['controller 2 is unplugged', unplug(1), ['up ArrowLeft']],
+      ['controller 1 holds d-pad right', pressPad(page, 0, 15, true), ['down ArrowRight']],
+      // Every key is let go; the button still held is read again.
+      ['the page loses the focus', () => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+        ['all up', 'down ArrowRight']],
+      ['controller 1 is unplugged', unplug(0), ['up ArrowRight']],
+    ];
+    for (const [what, act, expected] of steps) {
+      assert.deepEqual(await inputStep(page, what, act), expected, what);
+    }
+  });
+
+  test('touch controls beside the picture where touch is the input, none on a desktop', EACH_TEST, async () => {
+    for (const { name, options, full, picture, controls } of SCREENS) {
+      await openPage({ contextOptions: options });
+      if (full) {
+        await page.evaluate(() => {
+          window.fullScreenChanges = 0;
+          document.addEventListener('fullscreenchange', () => ++window.fullScreenChanges);
+        });
+        await page.getByRole('button', { name: 'Full screen' }).tap();
+      }
+      await waitInPage(page, `the picture at ${picture.join(' x ')} device pixels on ${name}, ` +
+        `touch controls ${controls}`, touchLayout, { picture, controls, full }, STATE_WAIT_MS);
+    }
+  });
+
+  test('each touch control gives its key; a tap on Choose starts the game', EACH_TEST, async () => {
+    await openPage({ contextOptions: PHONE, init: stubGamepads });
+    await logKeyEvents(page);
+    await expectPicture(page, shots.title, 'title menu');
+    // In an order that keeps the title menu up until Choose.
+    for (const [name, code] of TOUCH_CONTROLS) {
+      const control = page.getByRole('button', { name, exact: true });
+      const tap = () => control.tap();
+      tap.touchEvents = 2;
+      assert.deepEqual(await inputStep(page, `a tap on ${name}`, tap),
+        [`down ${code}`, `up ${code}`], name);
+    }
+    await expectPicture(page, shots.level, 'level-start message');
+  });
+
+  test('a finger holds a touch control\'s key until it lifts, slides off or is cancelled', EACH_TEST, async () => {
+    await openPage({ contextOptions: PHONE, init: stubGamepads });
+    await logKeyEvents(page);
+    const session = await context.newCDPSession(page);
+    const left = await centre(page, 'Turn left');
+    const right = await centre(page, 'Turn right');
+    const up = await centre(page, 'Up');
+    const picture = await centre(page, 'picture');
+    const steps = [
+      ['a finger on Turn left', touch(session, 'touchStart', [{ ...left, id: 1 }]), ['down ArrowLeft']],
+      ['a second finger on it', touch(session, 'touchStart', [{ ...left, id: 1 }, { ...left, id: 2 }]), []],
+      ['the second slides off onto Turn right', touch(session, 'touchMove', [{ ...left, id: 1 }, { ...right, id: 2 }]), []],
+      ['the first slides off onto the picture', touch(session, 'touchMove', [{ ...picture, id: 1 }, { ...right, id: 2 }]),
+        ['up ArrowLeft']],
+      ['both lift', touch(session, 'touchEnd', [], 2), []],
+      ['a finger on Up', touch(session, 'touchStart', [{ ...up, id: 3 }]), ['down ArrowUp']],
+      ['it moves on it', touch(session, 'touchMove', [{ ...up, x: up.x + 20, id: 3 }]), []],
+      ['the touch is cancelled', touch(session, 'touchCancel'), ['up ArrowUp']],
+      ['a finger on Turn right', touch(session, 'touchStart', [{ ...right, id: 4 }]), ['down ArrowRight']],
+      ['it lifts', touch(session, 'touchEnd'), ['up ArrowRight']],
+    ];
+    for (const [what, act, expected] of steps) {
+      assert.deepEqual(await inputStep(page, what, act), expected, what);
+    }
+  });
+
   test('Quit ends the game and the page shows its credit line', EACH_TEST, async () => {
     const keys = ['Down', 'Down', 'Down', 'Down', 'Enter'];
     const expected = headlessRun(keys).stdout.trim();
@@ -338,7 +652,7 @@ describe('the web page', () => {
   test('a game file that cannot be read: the stop report waits for a key, then shows', EACH_TEST, async () => {
     const expected = headlessRun([], undefined, BROKEN_GAME_DIR, 1).stdout.trim();
     assert.notEqual(expected, '', 'the headless run printed its stop report');
-    await openPage(servedBroken.url);
+    await openPage({ url: servedBroken.url });
     // The report is on the screen in text mode (80 x 25 cells of 8 x 8 pixels)...
     const up = await waitInPage(page, 'the stop report in text mode, 640 x 200', () => {
       const canvas = document.getElementById('screen');
