@@ -18,8 +18,9 @@ namespace {
 class ScreenshotFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/brakkel-shots.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "brakkel-shots.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
   }
   void TearDown() override {
