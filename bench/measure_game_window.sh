@@ -14,48 +14,11 @@ for tool in Xvfb xdotool; do
   command -v $tool > /dev/null || { echo "measure_game_window.sh: needs $tool" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# wait_for WHAT SECONDS CONDITION [SEEN]: polls the condition (a shell command) until it holds;
-# past the deadline, says what it waited for and what SEEN (a command) shows, and fails.
-wait_for() {
-  local what=$1 seconds=$2 condition=$3 seen=${4:-true} deadline
-  deadline=$(($(date +%s%N) + seconds * 1000000000))
-  until eval "$condition"; do
-    if [ "$(date +%s%N)" -ge "$deadline" ]; then
-      echo "measure_game_window.sh: waited $seconds s for $what; saw: $(eval "$seen")" >&2
-      exit 1
-    fi
-    sleep 0.05
-  done
-}
-lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
-state() { if kill -0 "$1" 2> /dev/null; then echo "is running"; else echo "has ended"; fi; }
+name=measure_game_window.sh
+# shellcheck source=tests/window/measure_common.sh
+source "$(dirname "$0")/../tests/window/measure_common.sh"
 # Whether the recording shows the game took this event ("up Enter").
 taken() { grep -q "^[0-9]* $1\$" "$work/record"; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" 2> /dev/null &
-pids+=($!)
-wait_for "Xvfb to name its display" 10 '[ -n "$(head -n1 "$work/display")" ]' \
-  'echo "display file: $(cat "$work/display")"'
-export DISPLAY=:$(head -n1 "$work/display")
-
-clock_ticks=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-cpu_percent() {
-  local before after
-  before=$(ticks "$1")
-  sleep "$2"
-  after=$(ticks "$1")
-  awk -v t=$((after - before)) -v hz="$clock_ticks" -v s="$2" 'BEGIN {printf "%.1f", 100 * t / (hz * s)}'
-}
 
 # A copy of the game's files, so the run folder stays as built.
 cp -r "$build/run" "$work/game"
@@ -64,21 +27,17 @@ echo "Game in a window (brakkel, scale $scale), $seconds s per phase:"
   > /dev/null &
 game_pid=$!
 pids+=($game_pid)
-window=""
-wait_for "the game's window" 15 \
-  'window=$(xdotool search --onlyvisible --name "^Brakkel$" 2> /dev/null | head -n1) && [ -n "$window" ]' \
-  'echo "no visible window named Brakkel; process $game_pid $(state $game_pid)"'
-timeout 10 xdotool windowfocus --sync "$window" ||
-  { echo "measure_game_window.sh: waited 10 s for the window $window to take the focus" >&2; exit 1; }
+find_window $game_pid
 # The program's first keyboard poll is the title menu's, which ignores A.
 xdotool key a
 wait_for "the title menu to take A" 10 'taken "up A"' 'cat "$work/record"'
 echo "  title menu (a key-wait loop): $(cpu_percent $game_pid "$seconds") % of one core"
 xdotool key Return  # Start Game; the level-start message's wait takes the release
 wait_for "the message to take Enter" 10 'taken "up Enter"' 'cat "$work/record"'
-# A key in the message's first half second is thrown away: Space until frames are played.
-wait_for "play to begin" 15 'xdotool key space; sleep 0.5; [ "$(lines "$work/trace")" -gt 0 ]' \
-  'cat "$work/record"'
+# A key in the message's first half second is thrown away: Space, and again if no frame has
+# been played half a second after it.
+playing() { [ "$(lines "$work/trace")" -gt 0 ]; }
+wait_for "play to begin" 15 'xdotool key space; within 500 playing' 'cat "$work/record"'
 xdotool keydown Right
 # A lost ball waits for a key: Space every second ends that wait (in play it does nothing).
 (for _ in $(seq "$seconds"); do sleep 1; xdotool key space; done) &

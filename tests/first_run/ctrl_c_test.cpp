@@ -16,9 +16,9 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/brakkel_run.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -119,12 +119,10 @@ TEST(CtrlCInATerminal, TheCreditLineStandsOnALineOfItsOwn) {
 
   // Not read any more, the FIFO fills and the game waits in a write, in the middle of play.
   std::string channel;
-  for (const auto until = Clock::now() + 5s; Clock::now() < until;) {
+  ASSERT_TRUE(WaitUntil(Clock::now() + 5s, [&] {
     channel = WaitChannel(pid);
-    if (channel.find("pipe_write") != std::string::npos) break;
-    std::this_thread::sleep_for(5ms);
-  }
-  ASSERT_NE(channel.find("pipe_write"), std::string::npos)
+    return channel.find("pipe_write") != std::string::npos;
+  }))
       << "waited 5 s for the game to wait on the full trace FIFO; it waits in '" << channel
       << "'";
 
@@ -139,11 +137,8 @@ TEST(CtrlCInATerminal, TheCreditLineStandsOnALineOfItsOwn) {
       << "waited " << RUN_DEADLINE.count() << " s for the credit line; the terminal showed: "
       << shown;
   int status = 0;
-  for (const auto until = Clock::now() + RUN_DEADLINE;
-       waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < until;) {
-    std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+  EXPECT_TRUE(ReapBy(pid, Clock::now() + RUN_DEADLINE, status) && WIFEXITED(status) &&
+              WEXITSTATUS(status) == 0)
       << "the game had not ended " << RUN_DEADLINE.count() << " s after its credit line";
 
   const size_t credit = shown.find(CREDIT_LINE);

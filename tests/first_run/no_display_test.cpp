@@ -12,11 +12,11 @@
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/brakkel_run.h"
 #include "tests/support/run_folder_state.h"
+#include "tests/support/waits.h"
 
 extern char** environ;
 
@@ -66,14 +66,11 @@ Ended RunWithoutDisplay(const BrakkelRunFolder& run, const std::vector<std::stri
   }
   Ended ended;
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() - start > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ended.after = deadline;
-      return ended;
-    }
-    std::this_thread::sleep_for(5ms);
+  if (!ReapBy(pid, start + deadline, status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ended.after = deadline;
+    return ended;
   }
   ended.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ended.after = std::chrono::duration_cast<std::chrono::milliseconds>(

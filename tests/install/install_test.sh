@@ -178,11 +178,16 @@ $(cat "$scratch/diff.txt")"
     if dpkg-query -W -f='${Status}' brakkel 2>/dev/null | grep -q "install ok installed"; then
       skip "a brakkel package is installed here already; the test leaves it alone"
     fi
-    # Another dpkg or apt may hold the package database for a while: wait for it, up to 2 min.
+    # Another dpkg or apt may hold the package database for a while: the command is tried
+    # again while dpkg says the database is locked, for 2 min at most.
     dpkg_waiting() {
       local deadline=$((SECONDS + 120))
       until "$@" >"$scratch/dpkg.log" 2>&1; do
-        grep -q "lock" "$scratch/dpkg.log" && [ "$SECONDS" -lt "$deadline" ] || return 1
+        grep -q "lock" "$scratch/dpkg.log" || return 1
+        if [ "$SECONDS" -ge "$deadline" ]; then
+          sed -i "1i waited 120 s for the package database's lock; dpkg last said:" "$scratch/dpkg.log"
+          return 1
+        fi
         sleep 0.5
       done
     }

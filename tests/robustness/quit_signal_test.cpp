@@ -16,11 +16,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/support/run_folder_state.h"
 #include "tests/support/brakkel_run.h"
+#include "tests/support/run_folder_state.h"
+#include "tests/support/waits.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -36,14 +36,9 @@ const std::string MARK = std::to_string(MARK_MS) + " down LShift\n" +
                          std::to_string(MARK_MS + 50) + " up LShift\n";
 constexpr const char* MARK_TAKEN = " up LShift\n";
 
-// Polls until `holds` is true; false when the deadline came first.
-bool WaitUntil(const std::function<bool()>& holds) {
-  const auto until = std::chrono::steady_clock::now() + RUN_DEADLINE;
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+// How long a wait for the run to reach a state may take.
+std::chrono::steady_clock::time_point RunDeadline() {
+  return std::chrono::steady_clock::now() + RUN_DEADLINE;
 }
 
 // Where the process is in the kernel, from /proc: "write PATH" while it is in a write(2) to
@@ -135,7 +130,7 @@ TEST_P(QuitSignal, InTheTitleMenuOrAMessageWait) {
                                  "--trace", "trace.txt", "--record", "rec.txt"});
     ASSERT_GT(pid, 0);
     const auto marked = [&] { return run.Read("rec.txt").find(MARK_TAKEN) != std::string::npos; };
-    ASSERT_TRUE(WaitUntil(marked))
+    ASSERT_TRUE(WaitUntil(RunDeadline(), marked))
         << "waited for the recording to show the Shift tap at " << MARK_MS
         << " ms; the recording so far:\n"
         << run.Read("rec.txt") << "\nstandard error so far:\n"
@@ -179,7 +174,7 @@ TEST_P(QuitSignal, InPlay) {
                                   << run.Read("err.txt");
   const std::string writingTrace = "write " + fs::canonical(fifoPath).string();
   std::string state;
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(WaitUntil(RunDeadline(), [&] {
     state = SystemCallOf(pid);
     return state == writingTrace;
   })) << "waited for the game to wait in its write of the trace, with the FIFO full; it was in: "

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 #include "assets/game_files.h"
+#include "tests/support/waits.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -35,21 +35,6 @@ constexpr size_t SHOWN_OUTPUT = 4000;
     if (write(2, part, std::strlen(part)) < 0) break;
   }
   _exit(127);
-}
-
-// Reaps the child once it has ended, or gives up at `until`; false then.
-bool ReapBy(pid_t pid, std::chrono::steady_clock::time_point until, int& status) {
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return true;
-    if (done < 0 && errno != EINTR) {
-      ADD_FAILURE() << "waiting for brakkel (pid " << pid << "): " << std::strerror(errno);
-      status = -1;
-      return true;
-    }
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
 }
 
 std::string Tail(const std::string& text) {

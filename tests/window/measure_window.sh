@@ -14,30 +14,9 @@ for tool in Xvfb xdotool; do
   command -v $tool > /dev/null || { echo "measure_window.sh: needs $tool" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# wait_for WHAT SECONDS CONDITION [SEEN]: polls the condition (a shell command) until it holds;
-# past the deadline, says what it waited for and what SEEN (a command) shows, and fails.
-wait_for() {
-  local what=$1 seconds=$2 condition=$3 seen=${4:-true} deadline
-  deadline=$(($(date +%s%N) + seconds * 1000000000))
-  until eval "$condition"; do
-    if [ "$(date +%s%N)" -ge "$deadline" ]; then
-      echo "measure_window.sh: waited $seconds s for $what; saw: $(eval "$seen")" >&2
-      exit 1
-    fi
-    sleep 0.05
-  done
-}
-lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
-state() { if kill -0 "$1" 2> /dev/null; then echo "is running"; else echo "has ended"; fi; }
+name=measure_window.sh
+# shellcheck source=tests/window/measure_common.sh
+source "$(dirname "$0")/measure_common.sh"
 # Whether a file has stopped growing: the same number of lines half a second apart.
 quiet() {
   local before
@@ -46,23 +25,6 @@ quiet() {
   [ "$(lines "$1")" -eq "$before" ]
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" 2> /dev/null &
-pids+=($!)
-wait_for "Xvfb to name its display" 10 '[ -n "$(head -n1 "$work/display")" ]' \
-  'echo "display file: $(cat "$work/display")"'
-export DISPLAY=:$(head -n1 "$work/display")
-
-clock_ticks=$(getconf CLK_TCK)
-# User and system time of a process, in clock ticks (fields 14 and 15 of /proc/PID/stat).
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# Percent of one core that the process used over the given seconds from now.
-cpu_percent() {
-  local before after
-  before=$(ticks "$1")
-  sleep "$2"
-  after=$(ticks "$1")
-  awk -v t=$((after - before)) -v hz="$clock_ticks" -v s="$2" 'BEGIN {printf "%.1f", 100 * t / (hz * s)}'
-}
 # Frame intervals between the lines FIRST and LAST of a present log ("begin end" in monotonic
 # ns, one present a line), by the begin times (COLUMN 1) or by the end times (COLUMN 2).
 intervals() {
@@ -80,12 +42,7 @@ BRAKKEL_PRESENT_LOG="$work/probe/presents" "$probe" --scale "$scale" --data "$wo
   > /dev/null &
 probe_pid=$!
 pids+=($probe_pid)
-window=""
-wait_for "the probe's window" 15 \
-  'window=$(xdotool search --onlyvisible --name "^Brakkel$" 2> /dev/null | head -n1) && [ -n "$window" ]' \
-  'echo "no visible window named Brakkel; process $probe_pid $(state $probe_pid)"'
-timeout 10 xdotool windowfocus --sync "$window" ||
-  { echo "measure_window.sh: waited 10 s for the window $window to take the focus" >&2; exit 1; }
+find_window $probe_pid
 # Past the start: two seconds of frames presented.
 wait_for "120 frames presented" 30 '[ "$(lines "$work/probe/presents")" -ge 120 ]' \
   'echo "$(lines "$work/probe/presents") presents"'

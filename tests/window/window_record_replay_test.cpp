@@ -10,49 +10,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hosts/common/script.h"
+#include "tests/window/window_test_reading.h"
 #include "tests/window/xvfb_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// How many logged keystrokes were exactly these bytes ("00 4b", "61").
-int CountKeystrokes(const std::string& log, const std::string& bytes) {
-  int count = 0;
-  for (const std::string& line : LinesOf(log)) {
-    const size_t at = line.find(" key ");
-    if (at != std::string::npos && line.substr(at + 5) == bytes) ++count;
-  }
-  return count;
-}
-
-std::vector<std::string> DownKeyNames(const Script& script) {
-  std::vector<std::string> names;
-  for (const ScriptEvent& event : script.events) {
-    if (event.kind != ScriptEvent::Kind::Down) continue;
-    const KeyInfo* key = FindKeyById(event.key);
-    names.push_back(key ? key->name : "?");
-  }
-  return names;
-}
-
-bool IsPng(const fs::path& path) {
-  return ReadFile(path).substr(0, 8) == std::string("\x89PNG\r\n\x1a\n", 8);
-}
 
 // The keystrokes a key held from downMs to upMs (logical, as the recording has them) gives
 // the probe: one, and a repeat at 500 ms and then every 10000/109 ms. The machine makes the
@@ -152,14 +121,6 @@ std::pair<uint32_t, uint32_t> PngSize(const fs::path& path) {
     return value;
   };
   return {word(16), word(20)};
-}
-
-// Whether a PNG file is whole: it ends with its IEND chunk.
-bool IsWholePng(const fs::path& path) {
-  const std::string bytes = ReadFile(path);
-  static const std::string IEND("\0\0\0\0IEND\xae\x42\x60\x82", 12);
-  return IsPng(path) && bytes.size() >= 24 + IEND.size() &&
-         bytes.compare(bytes.size() - IEND.size(), IEND.size(), IEND) == 0;
 }
 
 int Screenshots(const fs::path& folder) {

@@ -12,6 +12,7 @@
 
 #include "hosts/common/script.h"
 #include "tests/support/brakkel_run.h"
+#include "tests/window/window_test_reading.h"
 #include "tests/window/xvfb_session.h"
 
 namespace {
@@ -54,16 +55,6 @@ Script ParsedScript(const fs::path& path) {
   return script;
 }
 
-std::vector<std::string> DownKeyNames(const Script& script) {
-  std::vector<std::string> names;
-  for (const ScriptEvent& event : script.events) {
-    if (event.kind != ScriptEvent::Kind::Down) continue;
-    const KeyInfo* key = FindKeyById(event.key);
-    names.push_back(key ? key->name : "?");
-  }
-  return names;
-}
-
 std::vector<int64_t> TimesOf(const Script& script, ScriptEvent::Kind kind, const char* keyName) {
   std::vector<int64_t> times;
   const KeyInfo* key = keyName ? FindKeyByName(keyName) : nullptr;
@@ -71,26 +62,6 @@ std::vector<int64_t> TimesOf(const Script& script, ScriptEvent::Kind kind, const
     if (event.kind == kind && (key == nullptr || event.key == key->id)) times.push_back(event.ms);
   }
   return times;
-}
-
-// Whether a PNG file is whole: it ends with its IEND chunk.
-bool IsWholePng(const fs::path& path) {
-  const std::string bytes = ReadFile(path);
-  static const std::string IEND("\0\0\0\0IEND\xae\x42\x60\x82", 12);
-  return bytes.size() > 8 + IEND.size() && bytes.compare(1, 3, "PNG") == 0 &&
-         bytes.compare(bytes.size() - IEND.size(), IEND.size(), IEND) == 0;
-}
-
-// How many logged keystrokes of the probe were exactly these bytes ("61", "00 4d").
-int CountKeystrokes(const std::string& log, const std::string& bytes) {
-  int count = 0;
-  size_t at = 0;
-  const std::string wanted = " key " + bytes + "\n";
-  while ((at = log.find(wanted, at)) != std::string::npos) {
-    ++count;
-    at += wanted.size();
-  }
-  return count;
 }
 
 TEST_F(WindowUnderXvfb, ScriptPlaysAsHeadlessInItsOwnTimeAndEndsAtItsQuit) {
