@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "machine/machine.h"
 
@@ -41,6 +42,8 @@ bool folderReadOnly = false;  // files opened only for reading there, none creat
 const MemoryFile* memoryFiles = nullptr;
 size_t memoryFileCount = 0;
 bool inMemory = false;
+// The name the last open was given, until the file is closed: the file a failure concerns.
+std::string fileNamed;
 
 void CloseFolder() {
   if (folderFd != AT_FDCWD) close(folderFd);
@@ -62,19 +65,48 @@ const char* TextOf(int error) {
 
 bool WritingRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// Never waits in open: a FIFO with no writer, or a device, would hold the game (and every
+// signal that should end it) there for good. Only a regular file is kept open, so the flag is
+// cleared once the file is known to be one.
+constexpr int OPEN_FLAGS = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+int OpenAt(const char* fileName, int flags, mode_t mode = 0) {
+  return openat(folderFd, fileName, flags | OPEN_FLAGS, mode);
+}
+
 // Opens an existing file, or creates it empty; -1 with errno set on failure.
 int OpenOrCreate(const char* fileName) {
-  int fd = openat(folderFd, fileName, O_RDWR | O_CLOEXEC);
+  int fd = OpenAt(fileName, O_RDWR);
   if (fd >= 0) return fd;
-  if (WritingRefused(errno)) return openat(folderFd, fileName, O_RDONLY | O_CLOEXEC);
+  if (WritingRefused(errno)) return OpenAt(fileName, O_RDONLY);
   if (errno != ENOENT) return -1;
-  fd = openat(folderFd, fileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  fd = OpenAt(fileName, O_RDWR | O_CREAT | O_EXCL, 0666);
   if (fd >= 0 || errno != EEXIST) return fd;
   // The name is there but leads nowhere (a symbolic link to a missing file), or someone
   // created it meanwhile: open what is there, once; a dangling link stays "Path not found".
-  fd = openat(folderFd, fileName, O_RDWR | O_CLOEXEC);
-  if (fd < 0 && WritingRefused(errno)) fd = openat(folderFd, fileName, O_RDONLY | O_CLOEXEC);
+  fd = OpenAt(fileName, O_RDWR);
+  if (fd < 0 && WritingRefused(errno)) fd = OpenAt(fileName, O_RDONLY);
   return fd;
+}
+
+// Something other than a file stands under the name (a folder, a FIFO, a device, a socket).
+// Such a name is not opened at all: opening a device can act (a tape rewinds).
+bool SomethingElseIsThere(const char* fileName) {
+  struct stat status{};
+  return fstatat(folderFd, fileName, &status, 0) == 0 && !S_ISREG(status.st_mode);
+}
+
+// The open file, checked to be a regular file and made blocking again; false (the
+// descriptor closed) when it is something else.
+bool KeepIfRegular(int fd) {
+  struct stat status{};
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return false;
+  }
+  return true;
 }
 
 int FindMemoryFile(const char* fileName) {
@@ -130,15 +162,12 @@ const char* DosOpen(const char* fileName) {
     files.position = 0;
     return nullptr;
   }
-  const int fd = folderReadOnly ? openat(folderFd, fileName, O_RDONLY | O_CLOEXEC)
-                                : OpenOrCreate(fileName);
+  fileNamed = fileName;
+  // A folder or a special file in place of the file must not read as an empty file.
+  if (SomethingElseIsThere(fileName)) return OTHER_FAILURE;
+  const int fd = folderReadOnly ? OpenAt(fileName, O_RDONLY) : OpenOrCreate(fileName);
   if (fd < 0) return TextOf(errno);
-  // A folder (or a device) in place of the file must not read as an empty file.
-  struct stat status{};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return OTHER_FAILURE;
-  }
+  if (!KeepIfRegular(fd)) return OTHER_FAILURE;  // swapped in since it was looked at
   files.openFile = fd;
   files.position = 0;
   ForgetReadAhead();
@@ -200,5 +229,8 @@ const char* DosClose() {
   files.openFile = -1;
   ForgetReadAhead();
   if (close(fd) != 0 && errno != EINTR) return TextOf(errno);
+  fileNamed.clear();
   return nullptr;
 }
+
+std::string DosTakeFailedFileName() { return std::exchange(fileNamed, {}); }

@@ -51,3 +51,7 @@ const char* DosSeek(uint32_t offset);
 const char* DosRead(uint8_t* buffer, uint32_t count);
 const char* DosClose();
 
+// The name of the file a failure concerns: the one opened, or the one that could not be; ""
+// once that file was closed, and after it has been taken.
+std::string DosTakeFailedFileName();
+

@@ -12,16 +12,6 @@ namespace {
 // the build was told (BRAKKEL_INSTALLED_FILES, from the program's folder).
 constexpr const char* BUILD_FILES_FOLDER = "run";
 
-// Anything by one of the names counts, a folder or a broken link too: the game then reports
-// it as the original would, instead of quietly playing with other files.
-bool HoldsAny(const fs::path& folder) {
-  for (const char* name : GAME_FILE_NAMES) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(folder / name, error))) return true;
-  }
-  return false;
-}
-
 bool HoldsEvery(const fs::path& folder) {
   for (const char* name : GAME_FILE_NAMES) {
     std::error_code error;
@@ -32,6 +22,17 @@ bool HoldsEvery(const fs::path& folder) {
 
 }  // namespace
 
+// Anything by one of the names counts, a folder, a FIFO or a broken link too: the game then
+// reports it as the original would, instead of quietly playing with other files. Only looked
+// at, never opened, so a FIFO cannot hold the choice up.
+bool HoldsAnyGameFile(const fs::path& folder) {
+  for (const char* name : GAME_FILE_NAMES) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(folder / name, error))) return true;
+  }
+  return false;
+}
+
 std::vector<fs::path> ProgramFileFolders(const fs::path& programFolder) {
   if (programFolder.empty()) return {};
   return {programFolder / BUILD_FILES_FOLDER,
@@ -41,7 +42,7 @@ std::vector<fs::path> ProgramFileFolders(const fs::path& programFolder) {
 GameFolder ChooseGameFolder(const std::string& dataOption, const fs::path& current,
                             const fs::path& programFolder) {
   if (!dataOption.empty()) return {GameFolder::Kind::Named, dataOption};
-  if (HoldsAny(current)) return {GameFolder::Kind::Current, current};
+  if (HoldsAnyGameFile(current)) return {GameFolder::Kind::Current, current};
   for (const fs::path& folder : ProgramFileFolders(programFolder)) {
     if (HoldsEvery(folder)) return {GameFolder::Kind::ProgramFiles, folder};
   }

@@ -21,6 +21,9 @@ struct GameFolder {
 // the build's run/ (the build puts the program beside it) and the installed folder.
 std::vector<std::filesystem::path> ProgramFileFolders(const std::filesystem::path& programFolder);
 
+// Whether a folder holds any of the game's files: anything by one of their names counts.
+bool HoldsAnyGameFile(const std::filesystem::path& folder);
+
 // The rule above. A program-file folder counts only when it holds every one of the files.
 GameFolder ChooseGameFolder(const std::string& dataOption, const std::filesystem::path& current,
                             const std::filesystem::path& programFolder);

@@ -16,6 +16,7 @@
 #include "game/frame_trace.h"
 #include "game/program_entry.h"
 #include "game/program_state.h"
+#include "hosts/common/game_folder.h"
 #include "hosts/common/presenter.h"
 #include "hosts/libretro/built_in_files.h"
 #include "hosts/libretro/core_game.h"
@@ -37,6 +38,8 @@ constexpr unsigned MAX_WIDTH = 640;
 constexpr unsigned MAX_HEIGHT = 400;
 // Debugging aid: a file that receives the game's frame trace.
 constexpr const char* TRACE_VARIABLE = "BRAKKEL_TRACE";
+// How long the frontend shows a message: five seconds.
+constexpr unsigned MESSAGE_FRAMES = 300;
 
 retro_environment_t environment = nullptr;
 retro_video_refresh_t videoRefresh = nullptr;
@@ -156,11 +159,24 @@ bool UseContent(const retro_game_info* game) {
     return true;
   }
   // The content is one of the game's files: the game reads its folder, as with --data.
-  const std::string folder = std::filesystem::path(game->path).parent_path().string();
+  const std::string parent = std::filesystem::path(game->path).parent_path().string();
+  const std::string folder = parent.empty() ? "." : parent;
   std::string error;
-  if (!DosUseFolder(folder.empty() ? "." : folder.c_str(), error)) {
+  if (!DosUseFolder(folder.c_str(), error)) {
     Log(RETRO_LOG_ERROR, "brakkel: cannot open the game's folder %s: %s", folder.c_str(),
         error.c_str());
+    return false;
+  }
+  // Any other file, in a folder without the game's: the game would create its files there,
+  // empty, and show a black screen. The window refuses such a folder too.
+  if (!HoldsAnyGameFile(folder)) {
+    const std::string text = "Brakkel: " + std::filesystem::path(game->path).filename().string() +
+                             " is not in a folder of the game's files (.raw, .pal, .fnt)";
+    retro_message message{text.c_str(), MESSAGE_FRAMES};
+    environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
+    Log(RETRO_LOG_ERROR, "brakkel: %s holds none of the game's files; nothing was loaded",
+        folder.c_str());
+    DosUseCurrentFolder();
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 // Where the game's files are read: --data, the current folder when it holds any of them, the
 // build's run/ beside the program, an installed prefix; and none anywhere.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +34,12 @@ class GameFolderTest : public ::testing::Test {
     allButOne.pop_back();
     WithFiles("broken/" BRAKKEL_INSTALL_FILES_DIR, allButOne);
     Folder("bare");
+    // A FIFO is looked at, never opened: choosing must not wait for a writer.
+    Folder("fifo-named-so");
+    mkfifo((root_ / "fifo-named-so" / "intro.pal").c_str(), 0444);
+    Folder("fifo/" BRAKKEL_INSTALL_PROGRAM_DIR);
+    WithFiles("fifo/" BRAKKEL_INSTALL_FILES_DIR, allButOne);
+    mkfifo((root_ / "fifo/" BRAKKEL_INSTALL_FILES_DIR / AllNames().back()).c_str(), 0444);
   }
   static std::vector<std::string> AllNames() {
     return std::vector<std::string>(GAME_FILE_NAMES.begin(), GAME_FILE_NAMES.end());
@@ -69,11 +77,15 @@ TEST_F(GameFolderTest, TheFirstFolderOfTheRuleThatServes) {
        "folder-named-so"},
       {"a broken link by one of the names", "", "link-named-so", "build", Kind::Current,
        "link-named-so"},
+      {"a FIFO by one of the names", "", "fifo-named-so", "build", Kind::Current,
+       "fifo-named-so"},
       {"--data over the installed files", "elsewhere", "none", "build", Kind::Named,
        "elsewhere"},
       {"--data over the current folder's", "elsewhere", "all", "build", Kind::Named,
        "elsewhere"},
       {"an install missing a file", "", "none", "broken/" BRAKKEL_INSTALL_PROGRAM_DIR,
+       Kind::None, ""},
+      {"an install with a FIFO for a file", "", "none", "fifo/" BRAKKEL_INSTALL_PROGRAM_DIR,
        Kind::None, ""},
       {"a program with no files beside it", "", "none", "bare", Kind::None, ""},
       {"a program whose folder is unknown", "", "none", "", Kind::None, ""},

@@ -87,6 +87,9 @@ bool TestFrontend::Environment(unsigned command, void* data) {
     case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
       self.keyboard_ = static_cast<const retro_keyboard_callback*>(data)->callback;
       return true;
+    case RETRO_ENVIRONMENT_SET_MESSAGE:
+      self.messages_.push_back(static_cast<const retro_message*>(data)->msg);
+      return true;
     case RETRO_ENVIRONMENT_SHUTDOWN:
       self.shutdownAsked_ = true;
       return true;

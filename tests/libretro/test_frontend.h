@@ -40,6 +40,8 @@ class TestFrontend {
   int FramesShown() const { return framesShown_; }
   bool ShutdownAsked() const { return shutdownAsked_; }
   const std::vector<std::string>& LogLines() const { return log_; }
+  // The messages the core asked the frontend to show on screen.
+  const std::vector<std::string>& Messages() const { return messages_; }
   retro_pixel_format PixelFormat() const { return pixelFormat_; }
   bool NoGameSupported() const { return noGame_; }
   const std::vector<retro_input_descriptor>& Descriptors() const { return descriptors_; }
@@ -67,4 +69,5 @@ class TestFrontend {
   std::vector<retro_input_descriptor> descriptors_;
   retro_keyboard_event_t keyboard_ = nullptr;
   std::vector<std::string> log_;
+  std::vector<std::string> messages_;
 };

@@ -1,27 +1,91 @@
 // The file services in a temporary folder: created-empty missing files, zeros past the end,
 // the read-only fall-back, and the failures that reach the caller as message texts.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "machine/dos_files.h"
 #include "machine/machine.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/waits.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string Message(const char* result) { return result ? result : "(success)"; }
+
+// An open that blocks would hold the test for good: what might block runs in a child.
+constexpr auto CHILD_DEADLINE = std::chrono::seconds(10);
+constexpr const char* SKIPPED = "skipped: ";
+using Tell = std::function<void(const std::string&)>;
+
+// Runs `body` in a child process and gives back all it told, as it went; a child that has not
+// ended by the deadline is killed, and the text says so after what it told until then.
+std::string InChild(const std::function<void(const Tell&)>& body) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return std::string("no pipe: ") + std::strerror(errno);
+  const pid_t pid = fork();
+  if (pid < 0) return std::string("no child: ") + std::strerror(errno);
+  if (pid == 0) {
+    close(pipeEnds[0]);
+    bool told = true;
+    // Far less than the pipe holds, so no write waits for the parent.
+    body([&](const std::string& text) {
+      const ssize_t written = write(pipeEnds[1], text.data(), text.size());
+      told = told && written == static_cast<ssize_t>(text.size());
+    });
+    _exit(told ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  int status = 0;
+  const bool ended = ReapBy(pid, std::chrono::steady_clock::now() + CHILD_DEADLINE, status);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(pipeEnds[0]);
+  if (!ended) return text + "(still waiting there after 10 s)";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return text + "(the child failed)";
+  return text;
+}
+
+// A socket bound at the path (and left there once its descriptor is closed).
+bool MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
 
 class DosFilesTest : public ::testing::Test {
  protected:
@@ -204,6 +268,98 @@ TEST_F(DosFilesTest, FailuresReachTheCallerAsMessageTexts) {
     EXPECT_EQ(Message(DosClose()), "No file is open") << "a failed open leaves none open";
   }
   EXPECT_FALSE(fs::exists(folder / "nowhere"));
+}
+
+// Nothing but a regular file is read: a FIFO (written by nobody, readable by all or by its
+// owner alone), a device, a socket or a folder in place of a file is the access error, at
+// once, in a folder the game may write to and in one it only reads. The opens run in a child:
+// one that waits for a FIFO's writer would never come back.
+TEST_F(DosFilesTest, SpecialFilesAreRefusedWithoutWaiting) {
+  const std::string fifo = PathOf("intro.pal");
+  const std::string privateFifo = PathOf("pal.pal");
+  const std::string socketPath = PathOf("fundo.raw");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0444), 0) << std::strerror(errno);
+  ASSERT_EQ(mkfifo(privateFifo.c_str(), 0400), 0) << std::strerror(errno);
+  chmod(fifo.c_str(), 0444);  // whatever the umask
+  ASSERT_TRUE(MakeSocket(socketPath));
+  fs::create_directory(folder / "ball.raw");
+  const char* const names[] = {"intro.pal", "pal.pal", "fundo.raw", "ball.raw", "/dev/null"};
+
+  const std::string seen = InChild([&](const Tell& tell) {
+    for (const bool readOnly : {false, true}) {
+      std::string error;
+      if (!DosUseFolder(folder.c_str(), error, readOnly)) {
+        return tell("cannot use the folder: " + error);
+      }
+      for (const char* name : names) {
+        tell(std::string(readOnly ? "read-only " : "") + name + ": ");
+        tell(Message(DosOpen(name)) + (DosFileIsOpen() ? " (left open)\n" : "\n"));
+      }
+    }
+  });
+  std::string expected;
+  for (const char* prefix : {"", "read-only "}) {
+    for (const char* name : names) {
+      expected += std::string(prefix) + name + ": Path/File access error\n";
+    }
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(fs::is_fifo(fifo) && fs::is_socket(socketPath)) << "what is there stays";
+}
+
+// As a normal user, who can only read it, a FIFO would be opened for reading and wait there
+// for a writer for ever, and SIGTERM would not end that wait.
+TEST_F(DosFilesTest, AFifoIsRefusedWithoutWaitingForANormalUser) {
+  const passwd* nobody = getpwnam("nobody");
+  if (getuid() == 0 && nobody == nullptr) GTEST_SKIP() << "root, and no user nobody to become";
+  const uid_t uid = nobody != nullptr ? nobody->pw_uid : 0;
+  const gid_t gid = nobody != nullptr ? nobody->pw_gid : 0;
+  chmod(folder.c_str(), 0755);
+  const std::string fifo = PathOf("intro.pal");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0444), 0) << std::strerror(errno);
+  chmod(fifo.c_str(), 0444);
+
+  const std::string seen = InChild([&](const Tell& tell) {
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+      return tell(std::string(SKIPPED) + "cannot become nobody: " + std::strerror(errno));
+    }
+    tell("as uid " + std::to_string(getuid()) + ": ");
+    tell(Message(DosOpen(fifo.c_str())) + (DosFileIsOpen() ? " (left open)" : ""));
+  });
+  if (seen.starts_with(SKIPPED)) GTEST_SKIP() << seen;
+  EXPECT_EQ(seen, "as uid " + std::to_string(getuid() == 0 ? uid : getuid()) +
+                      ": Path/File access error");
+}
+
+// A disk mounted read-only is read as a write-protected one: its files are opened for
+// reading alone and a missing one cannot be created. A read-only tmpfs is mounted in a mount
+// namespace of the child's own, so it goes with the child.
+TEST_F(DosFilesTest, AReadOnlyFileSystemIsRead) {
+  const fs::path disk = folder / "disk";
+  fs::create_directory(disk);
+  const std::string seen = InChild([&](const Tell& tell) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("brakkel-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      return tell(std::string(SKIPPED) + "cannot mount a tmpfs here: " + std::strerror(errno));
+    }
+    std::ofstream(disk / "pal.pal", std::ios::binary) << "RIFF";
+    if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return tell(std::string(SKIPPED) + "cannot make the tmpfs read-only: " +
+                  std::strerror(errno));
+    }
+    tell("pal.pal: " + Message(DosOpen((disk / "pal.pal").c_str())));
+    std::array<uint8_t, 6> buffer{};
+    tell(", read " + Message(DosRead(buffer.data(), buffer.size())) + " ");
+    tell(std::string(buffer.begin(), buffer.begin() + 4));
+    tell((buffer[4] == 0 && buffer[5] == 0) ? " then zeros" : " then other bytes");
+    DosClose();
+    tell("; ball.raw: " + Message(DosOpen((disk / "ball.raw").c_str())));
+    tell(fs::exists(disk / "ball.raw") ? " (created)" : "");
+  });
+  if (seen.starts_with(SKIPPED)) GTEST_SKIP() << seen;
+  EXPECT_EQ(seen,
+            "pal.pal: (success), read (success) RIFF then zeros; ball.raw: Permission denied");
 }
 
 TEST_F(DosFilesTest, OneFileIsOpenAtATime) {

@@ -121,7 +121,11 @@ TEST_F(StopReportTest, FileFailuresGiveTheirMessageAndANonZeroExit) {
     ASSERT_NE(failure, nullptr);
     const Report report = RunStopReport(failure);
     EXPECT_EQ(report.code, 1);
-    EXPECT_EQ(report.err, std::string(c.message) + "\nHit any key to return to system\n");
+    EXPECT_EQ(report.err,
+              c.path.string() + ": " + c.message + "\nHit any key to return to system\n")
+        << "standard error names the file";
+    EXPECT_EQ(report.out.find(c.path.string()), std::string::npos)
+        << "the screen keeps the game's own two lines";
   }
 }
 

@@ -3,7 +3,13 @@
 // missing data folder; bad script lines; traces and recordings that cannot be written; a
 // flood of keys. Each run ends in a defined way and leaves the data folder as it was, but for
 // the empty files the game creates for missing assets.
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +20,7 @@
 
 #include "tests/support/run_folder_state.h"
 #include "tests/support/brakkel_run.h"
+#include "tests/support/waits.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +125,58 @@ INSTANTIATE_TEST_SUITE_P(
       file.erase(file.find('.'));
       return std::string(std::get<0>(info.param).name) + "_" + file;
     });
+
+// As a normal user, who may only read it, a FIFO in place of the title palette would be
+// opened for reading and waited on for a writer for ever; SIGTERM would not end that wait.
+// The run is a child that becomes nobody when the test runs as root.
+TEST(FifoForANormalUser, IsReportedAndTheRunEnds) {
+  const passwd* nobody = getpwnam("nobody");
+  if (getuid() == 0 && nobody == nullptr) GTEST_SKIP() << "root, and no user nobody to become";
+  const uid_t uid = nobody != nullptr ? nobody->pw_uid : 0;
+  const gid_t gid = nobody != nullptr ? nobody->pw_gid : 0;
+  BrakkelRunFolder run;
+  run.Write("play.txt", PLAY_SCRIPT);
+  const fs::path fifo = run.data() / "intro.pal";
+  fs::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0444), 0);
+  chmod(fifo.c_str(), 0444);
+  chmod(run.folder().c_str(), 0777);  // for its out.txt and err.txt
+  const FolderState before = StateOf(run.data());
+
+  const std::string where = run.folder().string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+      _exit(126);
+    }
+    const int out = open((where + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err = open((where + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (chdir(where.c_str()) != 0 || out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+      _exit(127);
+    }
+    execl(BRAKKEL_EXECUTABLE, BRAKKEL_EXECUTABLE, "--headless", "--script", "play.txt",
+          "--data", "data", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  const bool ended = ReapBy(pid, std::chrono::steady_clock::now() + RUN_DEADLINE, status);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the run was still going after " << RUN_DEADLINE.count()
+                     << " s; it printed:\n" << run.Read("err.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == 126) GTEST_SKIP() << "cannot become nobody here";
+  EXPECT_EQ(WEXITSTATUS(status), 1) << run.Read("err.txt");
+  EXPECT_NE(run.Read("err.txt").find(std::string("intro.pal: Path/File access error\n") +
+                                     HIT_ANY_KEY),
+            std::string::npos)
+      << run.Read("err.txt");
+  EXPECT_EQ(Differences(before, StateOf(run.data())), "");
+}
 
 // With every file there, nothing needs writing: the game plays as ever.
 TEST(ImmutableRunFolder, PlaysWhenNoFileIsMissing) {
