@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hosts/common/script.h"
+#include "tests/support/written_files.h"
 #include "tests/window/window_test_reading.h"
 #include "tests/window/xvfb_session.h"
 
@@ -81,7 +82,7 @@ TEST_F(WindowUnderXvfb, RecordingReplaysHeadlessWithEveryKeyAtTheSameLogicalTime
   // host's Enter and PrintScreen.
   const std::vector<std::string> expectedDowns = {"Right", "A",    "LShift", "B",   "Left",
                                                   "Space", "Down", "Alt",    "Alt", "Esc"};
-  EXPECT_EQ(DownKeyNames(script), expectedDowns) << ReadFile(recording);
+  EXPECT_EQ(DownKeyNames(script), expectedDowns) << WrittenSoFar(recording);
 
   const std::string windowLog = ReadFile(keyLog);
   // Each key's keystrokes against what its recorded hold allows: one for a tap.
@@ -182,11 +183,11 @@ TEST_F(WindowUnderXvfb, LosingFocusReleasesHeldKeys) {
   ASSERT_EQ(Xdotool({"keydown", "Right"}), 0);
   ASSERT_TRUE(WaitFor("the probe to take Right's press", probe, 10s,
                       [&] { return RecordedCount(recording, "down Right") == 1; },
-                      [&] { return ReadFile(recording); }));
+                      [&] { return WrittenSoFar(recording); }));
   ASSERT_EQ(Xdotool({"windowfocus", root}), 0);
   ASSERT_TRUE(WaitFor("the lost focus to release Right", probe, 10s,
                       [&] { return RecordedCount(recording, "up Right") == 1; },
-                      [&] { return ReadFile(recording); }));
+                      [&] { return WrittenSoFar(recording); }));
   ASSERT_EQ(Xdotool({"windowfocus", "--sync", window_, "key", "Escape", "keyup", "Right"}), 0);
   ASSERT_EQ(probe.Wait(10s), 0) << probe.Outcome();
   std::ifstream in(recording);
@@ -202,7 +203,7 @@ TEST_F(WindowUnderXvfb, LosingFocusReleasesHeldKeys) {
     if (event.kind == ScriptEvent::Kind::Down) rightDown = true;
     if (event.kind == ScriptEvent::Kind::Up && rightDown) releasedBeforeEsc = true;
   }
-  EXPECT_TRUE(releasedBeforeEsc) << ReadFile(recording);
+  EXPECT_TRUE(releasedBeforeEsc) << WrittenSoFar(recording);
 }
 
 // How many frames of a trace have this field (" key=77 ").
