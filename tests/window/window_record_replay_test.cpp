@@ -4,12 +4,14 @@
 // the game itself, played in the window, replays headless frame for frame.
 // Skipped where Xvfb or xdotool is missing.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +139,29 @@ std::string ScreenshotName(int number) {
   char name[32];
   std::snprintf(name, sizeof name, "brakkel-%03d.png", number);
   return name;
+}
+
+// PrintScreen with no room for the picture (a limit on file sizes in the probe: the PNG's
+// palette alone is 768 bytes) ends the run with exit code 1 and leaves no screenshot, neither
+// the name it claimed nor a temporary.
+TEST_F(WindowUnderXvfb, AScreenshotThatCannotBeWrittenEndsTheRunAndLeavesNoFile) {
+  const fs::path data = folder_ / "window";
+  std::optional<Child> probe;
+  {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    probe.emplace(std::vector<std::string>{WINDOW_PROBE_PATH, "--data", data.string()}, display_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+  }
+  ASSERT_GT(probe->Pid(), 0);
+  ASSERT_TRUE(FocusBrakkelWindow(*probe));
+  ASSERT_EQ(Xdotool({"key", "Print"}), 0);
+  EXPECT_EQ(probe->Wait(10s), 1) << probe->Outcome();
+  EXPECT_EQ(Screenshots(data), 0);
+  EXPECT_EQ(TemporariesBeside(data / ScreenshotName(1)), std::vector<fs::path>{});
 }
 
 TEST_F(WindowUnderXvfb, StopReportIsShownInTextModeAndWaitsForAKeyThenFails) {
