@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "game/next_random.h"
 #include "machine/logical_clock.h"
+#include "machine/program_end.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ std::FILE* traceFile = nullptr;
 char traceBuffer[TRACE_BUFFER_BYTES];
 long long traceFrame = 0;
 std::string tracePath;
+bool failureEnds = false;
+bool traceFailed = false;  // a write failed and was said; the trace is closed
 
 void WritePads() {
   for (int i = 1; i <= PAD_SEGMENTS; ++i)
@@ -46,9 +49,21 @@ void WriteField() {
   std::fputs(digits, traceFile);
 }
 
+constexpr int TRACE_FAILURE_EXIT_CODE = 1;
+
+// Says the failure once and lets the file go: what is still buffered can go nowhere.
+void TraceFailed(int error) {
+  std::fprintf(stderr, "brakkel: cannot write the trace %s: %s\n", tracePath.c_str(),
+               std::strerror(error != 0 ? error : EIO));
+  std::fclose(traceFile);
+  traceFile = nullptr;
+  traceFailed = true;
+}
+
 }  // namespace
 
-bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine) {
+bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine,
+                    bool failureEndsProgram) {
   CloseFrameTrace();
   traceFile = std::fopen(path.c_str(), "w");
   if (traceFile == nullptr) {
@@ -58,16 +73,29 @@ bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine
   std::setvbuf(traceFile, traceBuffer, lineByLine ? _IOLBF : _IOFBF, sizeof traceBuffer);
   tracePath = path;
   traceFrame = 0;
+  failureEnds = failureEndsProgram;
+  traceFailed = false;
   return true;
 }
 
-void CloseFrameTrace() {
-  if (traceFile == nullptr) return;
-  const bool failed = std::ferror(traceFile) != 0;
-  if (std::fclose(traceFile) != 0 || failed)
-    std::fprintf(stderr, "brakkel: writing the trace %s failed: %s\n", tracePath.c_str(),
+bool CloseFrameTrace() {
+  const bool failedBefore = traceFailed;
+  traceFailed = false;
+  if (traceFile == nullptr) return !failedBefore;
+  errno = 0;
+  if (std::fflush(traceFile) != 0 || std::ferror(traceFile) != 0) {
+    TraceFailed(errno);
+    traceFailed = false;
+    return false;
+  }
+  if (std::fclose(traceFile) != 0) {
+    traceFile = nullptr;
+    std::fprintf(stderr, "brakkel: cannot write the trace %s: %s\n", tracePath.c_str(),
                  std::strerror(errno));
+    return false;
+  }
   traceFile = nullptr;
+  return true;
 }
 
 void FlushFrameTrace() {
@@ -76,6 +104,7 @@ void FlushFrameTrace() {
 
 void WriteFrameTrace() {
   if (traceFile == nullptr) return;
+  errno = 0;
   ++traceFrame;
   std::fprintf(traceFile,
                "f=%lld t=%lld key=%u lvl=%d lives=%d x=%.9g y=%.9g dx=%.9g dy=%.9g pd=%d hc=%d "
@@ -94,4 +123,9 @@ void WriteFrameTrace() {
                static_cast<double>(GameSettings.brightness), GameSettings.padSpeed,
                GameSettings.wallRandomness, GameSettings.blockRandomness,
                GameSettings.padRoundness);
+  // The buffer goes out when full (or at each line): that is where a full disk or a closed
+  // pipe shows.
+  if (std::ferror(traceFile) == 0) return;
+  TraceFailed(errno);
+  if (failureEnds) EndProgramWithCode(TRACE_FAILURE_EXIT_CODE);
 }

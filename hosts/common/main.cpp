@@ -16,6 +16,7 @@
 #include "hosts/common/game_folder.h"
 #include "hosts/common/host_options.h"
 #include "hosts/common/launch_directory.h"
+#include "hosts/common/quit_signals.h"
 #include "hosts/common/real_time.h"
 #include "hosts/common/script.h"
 #include "hosts/headless/headless_host.h"
@@ -23,6 +24,7 @@
 #include "machine/dos_files.h"
 #include "machine/host_keyboard.h"
 #include "machine/logical_clock.h"
+#include "machine/program_end.h"
 
 namespace {
 
@@ -31,8 +33,11 @@ constexpr int FAILURE_EXIT_CODE = 1;
 
 ScriptRecorder recorder;
 
+// A write that fails ends the run there: what follows could not be recorded.
 void RecordKeyEvent(int64_t logicalMs, KeyId id, bool down) {
-  recorder.KeyEvent(logicalMs, id, down);
+  if (recorder.KeyEvent(logicalMs, id, down)) return;
+  std::fprintf(stderr, "brakkel: %s\n", recorder.Failure().c_str());
+  throw ProgramExit{FAILURE_EXIT_CODE};
 }
 
 bool ReadScript(const std::string& path, Script& script) {
@@ -103,10 +108,15 @@ int Run(int argc, char** argv) {
     return USAGE_EXIT_CODE;
   }
   if (!UseGameFolder(options)) return USAGE_EXIT_CODE;
+  // From the first file opened to the last one closed.
+  struct QuitSignals {
+    QuitSignals() { InstallQuitSignals(); }
+    ~QuitSignals() { RestoreQuitSignals(); }
+  } quitSignals;
   if (!options.tracePath.empty()) {
     std::string error;
     // In a window the trace can be watched as the game plays.
-    if (!OpenFrameTrace(options.tracePath, error, !options.headless)) {
+    if (!OpenFrameTrace(options.tracePath, error, !options.headless, true)) {
       std::fprintf(stderr, "brakkel: cannot write the trace %s: %s\n",
                    options.tracePath.c_str(), error.c_str());
       return USAGE_EXIT_CODE;
@@ -124,12 +134,16 @@ int Run(int argc, char** argv) {
     SetKeyEventObserver(RecordKeyEvent);
   }
 
-  const int code = options.headless ? RunHeadlessHost(script, RunProgram)
-                                    : RunWindowHost(options, script, startHundredths, RunProgram);
+  int code = options.headless ? RunHeadlessHost(script, RunProgram)
+                              : RunWindowHost(options, script, startHundredths, RunProgram);
   SetKeyEventObserver(nullptr);
-  recorder.End(LogicalMs());
-  recorder.Close();
-  CloseFrameTrace();
+  // A run whose recording or trace cannot be written whole ends in failure, whatever ended it.
+  const bool failureSaid = !recorder.Failure().empty();
+  if (!(recorder.End(LogicalMs()) && recorder.Close()) && !failureSaid) {
+    std::fprintf(stderr, "brakkel: %s\n", recorder.Failure().c_str());
+  }
+  if (!recorder.Failure().empty() && code == 0) code = FAILURE_EXIT_CODE;
+  if (!CloseFrameTrace() && code == 0) code = FAILURE_EXIT_CODE;
   return code;
 }
 

@@ -1,4 +1,5 @@
-// Screenshots: the displayed picture as an 8-bit indexed PNG with the DAC as its palette.
+// Screenshots: the displayed picture as an 8-bit indexed PNG with the DAC as its palette,
+// written whole or not at all.
 #include "hosts/common/picture_png.h"
 
 #include <png.h>
@@ -7,15 +8,32 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "hosts/common/whole_file.h"
 
 namespace {
 const char* pngError = nullptr;
+
+// libpng's own writer says only "Write Error"; this one keeps errno's reason (a full disk).
+struct PngSink {
+  std::FILE* file;
+  int error;
+};
 
 void OnPngError(png_structp png, png_const_charp message) {
   pngError = message;
   std::longjmp(png_jmpbuf(png), 1);
 }
 void OnPngWarning(png_structp, png_const_charp) {}
+
+void WritePngBytes(png_structp png, png_bytep data, size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, sink->file) == length) return;
+  sink->error = errno != 0 ? errno : EIO;
+  png_error(png, "the file cannot be written");
+}
+void FlushPngBytes(png_structp) {}
 }  // namespace
 
 bool WritePicturePng(const Picture& picture, const char* path, const char** error) {
@@ -24,9 +42,11 @@ bool WritePicturePng(const Picture& picture, const char* path, const char** erro
     if (error) *error = "the picture is empty";
     return false;
   }
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) {
-    if (error) *error = std::strerror(errno);
+  // The reason for a failure; the caller reads it before the next shot.
+  static std::string reason;
+  WholeFile file;
+  if (!file.Open(path, reason)) {
+    if (error) *error = reason.c_str();
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError,
@@ -34,8 +54,6 @@ bool WritePicturePng(const Picture& picture, const char* path, const char** erro
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    std::fclose(file);
-    std::remove(path);
     if (error) *error = "out of memory";
     return false;
   }
@@ -45,14 +63,15 @@ bool WritePicturePng(const Picture& picture, const char* path, const char** erro
     palette[e].green = DacComponentTo8Bit(picture.dac[e][1]);
     palette[e].blue = DacComponentTo8Bit(picture.dac[e][2]);
   }
+  PngSink sink{file.Stream(), 0};
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    std::remove(path);
-    if (error) *error = pngError ? pngError : "the PNG library failed";
+    reason = sink.error != 0 ? std::strerror(sink.error)
+                             : (pngError ? pngError : "the PNG library failed");
+    if (error) *error = reason.c_str();
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &sink, WritePngBytes, FlushPngBytes);
   png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);
@@ -63,12 +82,8 @@ bool WritePicturePng(const Picture& picture, const char* path, const char** erro
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   // A full disk shows only when the buffered bytes go out.
-  const bool flushed = std::fflush(file) == 0;
-  const int flushError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed) {
-    std::remove(path);
-    if (error) *error = std::strerror(flushed ? errno : flushError);
+  if (!file.Commit(reason)) {
+    if (error) *error = reason.c_str();
     return false;
   }
   return true;

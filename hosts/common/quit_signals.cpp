@@ -11,8 +11,12 @@ volatile std::sig_atomic_t signalled = 0;
 volatile std::sig_atomic_t interrupted = 0;
 bool echoesControlKeys = false;  // standard output is a terminal that shows Ctrl+C as "^C"
 bool echoedLineEnded = false;
+int installs = 0;  // nested installs; the outermost one does the work
 struct sigaction previousInterrupt {};
 struct sigaction previousTerminate {};
+struct sigaction previousHangUp {};
+struct sigaction previousPipe {};
+struct sigaction previousFileSize {};
 
 void NoteQuit(int signal) {
   signalled = 1;
@@ -21,6 +25,7 @@ void NoteQuit(int signal) {
 }  // namespace
 
 void InstallQuitSignals() {
+  if (installs++ > 0) return;
   signalled = 0;
   interrupted = 0;
   echoedLineEnded = false;
@@ -33,11 +38,24 @@ void InstallQuitSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &previousInterrupt);
   sigaction(SIGTERM, &action, &previousTerminate);
+  // A closed terminal ends the game as SIGTERM does.
+  sigaction(SIGHUP, &action, &previousHangUp);
+  // A trace to a pipe nobody reads any more, or a file past `ulimit -f`: the write fails
+  // (EPIPE, EFBIG) and the run ends saying so, instead of the signal killing it mid-line.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipe);
+  sigaction(SIGXFSZ, &ignore, &previousFileSize);
 }
 
 void RestoreQuitSignals() {
+  if (installs == 0 || --installs > 0) return;
   sigaction(SIGINT, &previousInterrupt, nullptr);
   sigaction(SIGTERM, &previousTerminate, nullptr);
+  sigaction(SIGHUP, &previousHangUp, nullptr);
+  sigaction(SIGPIPE, &previousPipe, nullptr);
+  sigaction(SIGXFSZ, &previousFileSize, nullptr);
 }
 
 bool QuitSignalled() {

@@ -183,37 +183,52 @@ bool ParseScript(std::istream& in, Script& script, std::string& error) {
 }
 
 bool ScriptRecorder::Open(const std::string& path, int64_t startHundredths, std::string& error) {
-  Close();
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) {
-    error = "cannot write the recording " + path + ": " + std::strerror(errno);
+  Discard();
+  open_ = false;
+  failure_.clear();
+  std::string why;
+  if (!file_.Open(path, why)) {
+    error = "cannot write the recording " + path + ": " + why;
     return false;
   }
-  file_ = file;
-  std::fprintf(file, "# start %" PRId64 ".%02" PRId64 "\n", startHundredths / 100,
+  open_ = true;
+  path_ = path;
+  std::fprintf(file_.Stream(), "# start %" PRId64 ".%02" PRId64 "\n", startHundredths / 100,
                startHundredths % 100);
-  std::fflush(file);
-  return true;
+  if (Wrote()) return true;
+  error = failure_;
+  return false;
 }
 
-void ScriptRecorder::KeyEvent(int64_t ms, KeyId key, bool down) {
-  if (file_ == nullptr) return;
+// Each event goes out at once, so that a full disk ends the run when it comes.
+bool ScriptRecorder::Wrote() {
+  std::string why;
+  if (file_.Flush(why)) return true;
+  failure_ = "cannot write the recording " + path_ + ": " + why;
+  Discard();
+  open_ = false;
+  return false;
+}
+
+bool ScriptRecorder::KeyEvent(int64_t ms, KeyId key, bool down) {
+  if (!open_) return failure_.empty();
   const KeyInfo* info = FindKeyById(key);
-  if (info == nullptr) return;
-  auto* file = static_cast<std::FILE*>(file_);
-  std::fprintf(file, "%" PRId64 " %s %s\n", ms, down ? "down" : "up", info->name);
-  std::fflush(file);
+  if (info == nullptr) return true;
+  std::fprintf(file_.Stream(), "%" PRId64 " %s %s\n", ms, down ? "down" : "up", info->name);
+  return Wrote();
 }
 
-void ScriptRecorder::End(int64_t ms) {
-  if (file_ == nullptr) return;
-  auto* file = static_cast<std::FILE*>(file_);
-  std::fprintf(file, "%" PRId64 " quit\n", ms);
-  std::fflush(file);
+bool ScriptRecorder::End(int64_t ms) {
+  if (!open_) return failure_.empty();
+  std::fprintf(file_.Stream(), "%" PRId64 " quit\n", ms);
+  return Wrote();
 }
 
-void ScriptRecorder::Close() {
-  if (file_ == nullptr) return;
-  std::fclose(static_cast<std::FILE*>(file_));
-  file_ = nullptr;
+bool ScriptRecorder::Close() {
+  if (!open_) return failure_.empty();
+  open_ = false;
+  std::string why;
+  if (file_.Commit(why)) return true;
+  failure_ = "cannot write the recording " + path_ + ": " + why;
+  return false;
 }

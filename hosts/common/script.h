@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/whole_file.h"
 #include "machine/host_keyboard.h"
 
 struct ScriptEvent {
@@ -25,16 +26,30 @@ struct Script {
 // Reads a whole script. A bad line is refused: false, with "line N: what is wrong" in error.
 bool ParseScript(std::istream& in, Script& script, std::string& error);
 
-// Writes the events the game took, as a script a headless run can replay.
+// Writes the events the game took, as a script a headless run can replay. The recording is
+// whole or absent: it is written beside the file under a hidden temporary name and put in
+// place by Close, so a run that cannot write it leaves the file as it was.
 class ScriptRecorder {
  public:
   bool Open(const std::string& path, int64_t startHundredths, std::string& error);
-  void KeyEvent(int64_t ms, KeyId key, bool down);
+  // Each is false once a write has failed (Failure says which file and why); the rest is
+  // then not written.
+  bool KeyEvent(int64_t ms, KeyId key, bool down);
   // Writes "ms quit", where the recorded run ended, so that a replay ends there too.
-  void End(int64_t ms);
-  void Close();
-  ~ScriptRecorder() { Close(); }
+  bool End(int64_t ms);
+  // Puts the recording in place; false when it cannot be (the file as it was, no temporary
+  // left). Nothing to put in place is true.
+  bool Close();
+  // Leaves the file as it was.
+  void Discard() { file_.Discard(); }
+  const std::string& Failure() const { return failure_; }
+  ~ScriptRecorder() { Discard(); }
 
  private:
-  void* file_ = nullptr;
+  bool Wrote();
+
+  WholeFile file_;
+  bool open_ = false;
+  std::string path_;
+  std::string failure_;  // "cannot write the recording PATH: reason"
 };

@@ -24,6 +24,8 @@ class GameControllers {
   void DeviceEvent(const SDL_ControllerDeviceEvent& device);
   // Before SDL_Quit.
   void Close();
+  // How many controllers are open now.
+  size_t OpenCount() const { return open_.size(); }
 
  private:
   bool started_ = false;

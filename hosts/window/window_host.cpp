@@ -38,6 +38,7 @@ namespace {
 
 constexpr const char* WINDOW_TITLE = "Brakkel";
 constexpr int WINDOW_FAILURE_EXIT_CODE = 1;
+constexpr int WRITE_FAILURE_EXIT_CODE = 1;
 // Debugging aid: a file that receives, for every present, the monotonic time in ns at which
 // it began and at which the window system had it: "begin end", one present a line.
 constexpr const char* PRESENT_LOG_VARIABLE = "BRAKKEL_PRESENT_LOG";
@@ -260,8 +261,12 @@ class WindowHost final : public RunHost {
     if (path.empty()) {
       std::fprintf(stderr, "brakkel: cannot write a screenshot: %s\n", error.c_str());
     } else if (!WritePicturePng(*picture, path.c_str(), &pngError)) {
+      // The name was claimed with an empty file; a shot that cannot be written leaves none,
+      // and a disk that cannot take one ends the run, as a script's shot does.
+      std::remove(path.c_str());
       std::fprintf(stderr, "brakkel: cannot write the screenshot %s: %s\n", path.c_str(),
                    pngError ? pngError : "unknown error");
+      throw ProgramExit{WRITE_FAILURE_EXIT_CODE};
     } else {
       // Standard output belongs to the game's own text (the line it prints at the end).
       std::fprintf(stderr, "brakkel: screenshot %s\n", path.c_str());

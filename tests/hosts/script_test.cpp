@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "hosts/common/script.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/written_files.h"
 
 namespace fs = std::filesystem;
 
@@ -124,14 +126,15 @@ TEST(ScriptRecorder, WritesWhatTheParserReadsBack) {
     recorder.KeyEvent(16, Id("Enter"), false);
     recorder.KeyEvent(16, Id("Right"), true);
     recorder.KeyEvent(123456, Id("Right"), false);
-    // Flushed line by line: a run that is killed keeps what it took.
-    std::ifstream early(path);
-    std::stringstream sofar;
-    sofar << early.rdbuf();
-    EXPECT_EQ(sofar.str(),
+    // Flushed line by line into the hidden temporary: a run that is killed keeps what it
+    // took there, and the file itself appears only when the recording is whole.
+    EXPECT_EQ(WrittenSoFar(path),
               "# start 86399.05\n0 down Enter\n16 up Enter\n16 down Right\n123456 up Right\n");
-    recorder.End(200000);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(recorder.End(200000));
+    EXPECT_TRUE(recorder.Close()) << recorder.Failure();
   }
+  EXPECT_EQ(TemporariesBeside(path), std::vector<fs::path>{});
   std::ifstream in(path);
   Script script;
   ASSERT_TRUE(ParseScript(in, script, error)) << error;

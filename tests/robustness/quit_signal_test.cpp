@@ -1,6 +1,7 @@
-// SIGTERM and Ctrl+C (SIGINT) in a headless run, in the title menu, in a level's message
-// wait, in a lost ball's message wait and in play: the game ends as Quit ends it, with the
-// credit line and exit code 0, the trace and the recording complete, the files untouched.
+// SIGTERM, Ctrl+C (SIGINT) and a closed terminal (SIGHUP) in a headless run, in the title
+// menu, in a level's message wait, in a lost ball's message wait and in play: the game ends as
+// Quit ends it, with the credit line and exit code 0, the trace and the recording complete,
+// the files untouched.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "tests/support/brakkel_run.h"
 #include "tests/support/run_folder_state.h"
 #include "tests/support/waits.h"
+#include "tests/support/written_files.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -107,6 +109,7 @@ class QuitSignal : public ::testing::TestWithParam<int> {
     EXPECT_NE(run.out().find(CREDIT_LINE), std::string::npos) << run.out();
     EXPECT_EQ(Differences(before, StateOf(run.data())), "");
     EXPECT_EQ(TraceFault(run.Read("trace.txt")), "");
+    EXPECT_EQ(TemporariesBeside(run.folder() / "rec.txt"), std::vector<fs::path>{});
   }
 };
 
@@ -129,11 +132,15 @@ TEST_P(QuitSignal, InTheTitleMenuOrAMessageWait) {
     const pid_t pid = run.Start({"--headless", "--script", "play.txt", "--data", "data",
                                  "--trace", "trace.txt", "--record", "rec.txt"});
     ASSERT_GT(pid, 0);
-    const auto marked = [&] { return run.Read("rec.txt").find(MARK_TAKEN) != std::string::npos; };
+    // The recording is put in place when the run ends; until then it is its temporary.
+    const fs::path recording = run.folder() / "rec.txt";
+    const auto marked = [&] {
+      return WrittenSoFar(recording).find(MARK_TAKEN) != std::string::npos;
+    };
     ASSERT_TRUE(WaitUntil(RunDeadline(), marked))
         << "waited for the recording to show the Shift tap at " << MARK_MS
         << " ms; the recording so far:\n"
-        << run.Read("rec.txt") << "\nstandard error so far:\n"
+        << WrittenSoFar(recording) << "\nstandard error so far:\n"
         << run.Read("err.txt");
     ASSERT_EQ(kill(pid, GetParam()), 0);
     Check(run, before, run.Wait());
@@ -192,9 +199,17 @@ TEST_P(QuitSignal, InPlay) {
   EXPECT_LE(end, lastFrame + 17) << "the run did not end at the next retrace";
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndCtrlC, QuitSignal, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) {
-                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
-                         });
+std::string SignalName(const ::testing::TestParamInfo<int>& info) {
+  switch (info.param) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return std::to_string(info.param);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndCtrlC, QuitSignal, ::testing::Values(SIGTERM, SIGINT), SignalName);
+// A closed terminal.
+INSTANTIATE_TEST_SUITE_P(HangUp, QuitSignal, ::testing::Values(SIGHUP), SignalName);
 
 }  // namespace

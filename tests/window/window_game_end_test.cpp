@@ -15,6 +15,7 @@
 #include "hosts/common/script.h"
 #include "tests/support/brakkel_run.h"
 #include "tests/support/run_folder_state.h"
+#include "tests/support/written_files.h"
 #include "tests/window/xvfb_session.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_P(GameEndedFromOutside, EndsAsQuitDoesWithNothingLost) {
     case StageId::ScriptPlaying:
       ASSERT_TRUE(WaitFor("the script's Enter to be taken (\"up Enter\" in the recording)", game,
                           10s, [&] { return RecordedCount(recording, "up Enter") == 1; },
-                          [&] { return ReadFile(recording); }));
+                          [&] { return WrittenSoFar(recording); }));
       break;
   }
 

@@ -4,17 +4,20 @@
 // the game itself, played in the window, replays headless frame for frame.
 // Skipped where Xvfb or xdotool is missing.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hosts/common/script.h"
+#include "tests/support/written_files.h"
 #include "tests/window/window_test_reading.h"
 #include "tests/window/xvfb_session.h"
 
@@ -81,7 +84,7 @@ TEST_F(WindowUnderXvfb, RecordingReplaysHeadlessWithEveryKeyAtTheSameLogicalTime
   // host's Enter and PrintScreen.
   const std::vector<std::string> expectedDowns = {"Right", "A",    "LShift", "B",   "Left",
                                                   "Space", "Down", "Alt",    "Alt", "Esc"};
-  EXPECT_EQ(DownKeyNames(script), expectedDowns) << ReadFile(recording);
+  EXPECT_EQ(DownKeyNames(script), expectedDowns) << WrittenSoFar(recording);
 
   const std::string windowLog = ReadFile(keyLog);
   // Each key's keystrokes against what its recorded hold allows: one for a tap.
@@ -138,6 +141,29 @@ std::string ScreenshotName(int number) {
   return name;
 }
 
+// PrintScreen with no room for the picture (a limit on file sizes in the probe: the PNG's
+// palette alone is 768 bytes) ends the run with exit code 1 and leaves no screenshot, neither
+// the name it claimed nor a temporary.
+TEST_F(WindowUnderXvfb, AScreenshotThatCannotBeWrittenEndsTheRunAndLeavesNoFile) {
+  const fs::path data = folder_ / "window";
+  std::optional<Child> probe;
+  {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    probe.emplace(std::vector<std::string>{WINDOW_PROBE_PATH, "--data", data.string()}, display_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+  }
+  ASSERT_GT(probe->Pid(), 0);
+  ASSERT_TRUE(FocusBrakkelWindow(*probe));
+  ASSERT_EQ(Xdotool({"key", "Print"}), 0);
+  EXPECT_EQ(probe->Wait(10s), 1) << probe->Outcome();
+  EXPECT_EQ(Screenshots(data), 0);
+  EXPECT_EQ(TemporariesBeside(data / ScreenshotName(1)), std::vector<fs::path>{});
+}
+
 TEST_F(WindowUnderXvfb, StopReportIsShownInTextModeAndWaitsForAKeyThenFails) {
   const fs::path data = folder_ / "window";
   Child probe({WINDOW_PROBE_PATH, "--data", data.string()}, display_);
@@ -182,11 +208,11 @@ TEST_F(WindowUnderXvfb, LosingFocusReleasesHeldKeys) {
   ASSERT_EQ(Xdotool({"keydown", "Right"}), 0);
   ASSERT_TRUE(WaitFor("the probe to take Right's press", probe, 10s,
                       [&] { return RecordedCount(recording, "down Right") == 1; },
-                      [&] { return ReadFile(recording); }));
+                      [&] { return WrittenSoFar(recording); }));
   ASSERT_EQ(Xdotool({"windowfocus", root}), 0);
   ASSERT_TRUE(WaitFor("the lost focus to release Right", probe, 10s,
                       [&] { return RecordedCount(recording, "up Right") == 1; },
-                      [&] { return ReadFile(recording); }));
+                      [&] { return WrittenSoFar(recording); }));
   ASSERT_EQ(Xdotool({"windowfocus", "--sync", window_, "key", "Escape", "keyup", "Right"}), 0);
   ASSERT_EQ(probe.Wait(10s), 0) << probe.Outcome();
   std::ifstream in(recording);
@@ -202,7 +228,7 @@ TEST_F(WindowUnderXvfb, LosingFocusReleasesHeldKeys) {
     if (event.kind == ScriptEvent::Kind::Down) rightDown = true;
     if (event.kind == ScriptEvent::Kind::Up && rightDown) releasedBeforeEsc = true;
   }
-  EXPECT_TRUE(releasedBeforeEsc) << ReadFile(recording);
+  EXPECT_TRUE(releasedBeforeEsc) << WrittenSoFar(recording);
 }
 
 // How many frames of a trace have this field (" key=77 ").

@@ -12,6 +12,7 @@
 
 #include "hosts/common/script.h"
 #include "tests/support/brakkel_run.h"
+#include "tests/support/written_files.h"
 #include "tests/window/window_test_reading.h"
 #include "tests/window/xvfb_session.h"
 
@@ -137,7 +138,7 @@ TEST_F(WindowUnderXvfb, PlayersKeysCountOnlyAfterTheScriptsLastEvent) {
   ASSERT_TRUE(FocusBrakkelWindow(probe));
   ASSERT_TRUE(WaitFor("the script's Right to be taken (\"down Right\" in the recording)", probe,
                       10s, [&] { return RecordedCount(recording, "down Right") == 1; },
-                      [&] { return ReadFile(recording); }));
+                      [&] { return WrittenSoFar(recording); }));
   const std::string root = RootWindow();
   ASSERT_FALSE(root.empty());
   // The focus goes and comes back; then A, which must not reach the probe, and PrintScreen,
@@ -146,25 +147,25 @@ TEST_F(WindowUnderXvfb, PlayersKeysCountOnlyAfterTheScriptsLastEvent) {
   ASSERT_EQ(Xdotool({"windowfocus", "--sync", window_, "key", "a", "key", "Print"}), 0);
   ASSERT_TRUE(WaitFor("PrintScreen's screenshot while the script plays", probe, 10s,
                       [&] { return IsWholePng(screenshot); },
-                      [&] { return ReadFile(recording); }));
+                      [&] { return WrittenSoFar(recording); }));
   ASSERT_FALSE(fs::exists(lastShot))
       << "the script's last shot (" << LAST_MS << " ms) was written before the test's keys "
       << "were handled, so they tell nothing about the script's time";
 
   ASSERT_TRUE(WaitFor("the script's last event, its shot at " + std::to_string(LAST_MS) + " ms",
                       probe, 15s, [&] { return IsWholePng(lastShot); },
-                      [&] { return ReadFile(recording); }));
+                      [&] { return WrittenSoFar(recording); }));
   ASSERT_TRUE(TapAndWaitUntilTaken(probe, "b", "B", recording));
   ASSERT_EQ(Xdotool({"key", "Escape"}), 0);
   ASSERT_EQ(probe.Wait(10s), 0) << "the probe did not end on Esc: " << probe.Outcome();
 
   const Script recorded = ParsedScript(recording);
   EXPECT_EQ(DownKeyNames(recorded), (std::vector<std::string>{"Right", "B", "Esc"}))
-      << ReadFile(recording);
+      << WrittenSoFar(recording);
   // The lost focus left the script's Right alone.
   const std::vector<int64_t> rightUps = TimesOf(recorded, ScriptEvent::Kind::Up, "Right");
-  ASSERT_EQ(rightUps.size(), 1u) << ReadFile(recording);
-  EXPECT_GE(rightUps[0], LAST_MS) << ReadFile(recording);
+  ASSERT_EQ(rightUps.size(), 1u) << WrittenSoFar(recording);
+  EXPECT_GE(rightUps[0], LAST_MS) << WrittenSoFar(recording);
   const std::string keys = ReadFile(keyLog);
   EXPECT_EQ(CountKeystrokes(keys, "61"), 0) << "A reached the probe during the script:\n" << keys;
   EXPECT_EQ(CountKeystrokes(keys, "62"), 1) << keys;

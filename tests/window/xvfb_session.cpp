@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/written_files.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -204,7 +206,7 @@ int RunCommand(const std::vector<std::string>& args, const std::string& display,
 
 int RecordedCount(const fs::path& recording, const std::string& event) {
   int count = 0;
-  std::stringstream lines(ReadFile(recording));
+  std::stringstream lines(WrittenSoFar(recording));
   for (std::string line; std::getline(lines, line);) {
     const size_t space = line.find(' ');
     if (space != std::string::npos && line.substr(space + 1) == event) ++count;
@@ -323,7 +325,7 @@ int WindowUnderXvfb::Xdotool(std::vector<std::string> args) {
   return WaitFor(
       "the program to take the release of " + recordedKey + " (\"" + release + "\" in the recording)",
       program, TAKEN_DEADLINE, [&] { return RecordedCount(recording, release) > before; },
-      [&] { return ReadFile(recording); });
+      [&] { return WrittenSoFar(recording); });
 }
 
 ::testing::AssertionResult WindowUnderXvfb::AnswerMessageUntilPlay(Child& game,
@@ -346,5 +348,5 @@ int WindowUnderXvfb::Xdotool(std::vector<std::string> args) {
          << " s to end a message, waiting for a frame after frame " << framesBefore
          << "; the trace has " << TracedFrames(trace) << "; " << game.Outcome()
          << "; the recording:\n"
-         << Tail(ReadFile(recording));
+         << Tail(WrittenSoFar(recording));
 }
