@@ -29,9 +29,11 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 std::string Quoted(std::string_view word) {
   std::string text = "'";
   size_t characters = 0;
+  size_t trailing = 0;  // later bytes of the character so far: a UTF-8 character has 3 at most
   for (size_t i = 0; i < word.size(); ++i) {
     const auto byte = static_cast<unsigned char>(word[i]);
-    const bool continues = (byte & 0xC0) == 0x80;  // a later byte of a UTF-8 character
+    const bool continues = (byte & 0xC0) == 0x80 && characters > 0 && trailing < 3;
+    trailing = continues ? trailing + 1 : 0;
     if (!continues && characters++ == MAX_ECHOED_CHARACTERS) {
       text += "...";
       break;

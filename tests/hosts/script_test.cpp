@@ -127,6 +127,8 @@ TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
       {"10 " + std::string(3000, 'v') + "\n", "line 1: unknown verb '" + std::string(40, 'v') +
                                                 "...':"},
       {"10 down \x1b]0;owned\x07\n", "line 1: unknown key '?]0;owned?'"},
+      {"10 " + std::string(300, '\xAB') + "\n",  // not UTF-8: four bytes a character at most
+       "line 1: unknown verb '" + std::string(160, '\xAB') + "...':"},
       {"10 shot /" + std::string(60, 'd') + "\n",
        "line 1: the shot '/" + std::string(39, 'd') + "...' is an absolute name"},
   };
