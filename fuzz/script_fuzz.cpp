@@ -1,6 +1,8 @@
 // The script parser on any text: it either refuses with "line N: ..." naming a line that
-// exists, or gives events whose times never decrease and stay within the limit, whose keys
-// alternate down and up, and which read back the same after a round through the recorder.
+// exists, in a message of one short line, or gives at most MAX_SCRIPT_EVENTS events whose
+// times never decrease and stay within the limit, whose keys alternate down and up, whose
+// shots are relative names that never climb with "..", and which read back the same after a
+// round through the recorder.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +22,28 @@ constexpr int64_t MAX_SCRIPT_MS = int64_t{100} * 86400 * 1000;
   std::abort();
 }
 
-int CountLines(const std::string& text) {
-  int lines = 0;
+// Longer than any refusal: a line of the script is never echoed whole.
+constexpr size_t MAX_REFUSAL_LENGTH = 400;
+
+int64_t CountLines(const std::string& text) {
+  int64_t lines = 0;
   for (char c : text) lines += c == '\n';
   return lines + (text.empty() || text.back() == '\n' ? 0 : 1);
 }
 
+bool ClimbsOrIsAbsolute(const std::string& name) {
+  if (name.empty() || name.front() == '/') return true;
+  for (size_t start = 0; start <= name.size();) {
+    size_t slash = name.find('/', start);
+    if (slash == std::string::npos) slash = name.size();
+    if (name.compare(start, slash - start, "..") == 0) return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
 void CheckEvents(const Script& script) {
+  if (script.events.size() > MAX_SCRIPT_EVENTS) Fail("more events than a script may hold");
   int64_t last = 0;
   bool down[512] = {};
   for (const ScriptEvent& event : script.events) {
@@ -37,6 +54,9 @@ void CheckEvents(const Script& script) {
       const bool isDown = event.kind == ScriptEvent::Kind::Down;
       if (down[event.key] == isDown) Fail("a key went down twice or up while not down");
       down[event.key] = isDown;
+    }
+    if (event.kind == ScriptEvent::Kind::Shot && ClimbsOrIsAbsolute(event.shotPath)) {
+      Fail("a shot that leaves the folder: " + event.shotPath);
     }
   }
 }
@@ -80,10 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Script script;
   std::string error;
   if (!ParseScript(in, script, error)) {
-    int line = 0;
-    if (std::sscanf(error.c_str(), "line %d: ", &line) != 1 || line < 1 ||
+    long long line = 0;
+    if (std::sscanf(error.c_str(), "line %lld: ", &line) != 1 || line < 1 ||
         line > CountLines(text) + 1) {
       Fail("a refusal that names no line of the script: " + error);
+    }
+    if (error.size() > MAX_REFUSAL_LENGTH || error.find('\n') != std::string::npos) {
+      Fail("a refusal longer than a line: " + error.substr(0, MAX_REFUSAL_LENGTH));
     }
     return 0;
   }

@@ -19,6 +19,7 @@
 #include "hosts/common/quit_signals.h"
 #include "hosts/common/real_time.h"
 #include "hosts/common/script.h"
+#include "hosts/common/script_player.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/window/window_host.h"
 #include "machine/dos_files.h"
@@ -48,7 +49,8 @@ bool ReadScript(const std::string& path, Script& script) {
     return false;
   }
   std::string error;
-  if (!ParseScript(in, script, error)) {
+  // A shared script's shots stay in the folder the game was started in.
+  if (!ParseScript(in, script, error) || !CheckShotFolders(script, error)) {
     std::fprintf(stderr, "brakkel: script %s: %s\n", path.c_str(), error.c_str());
     return false;
   }

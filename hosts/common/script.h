@@ -1,6 +1,7 @@
 // Scripts: key events, screenshots and the end of a headless run, one event a line; the
 // same format is what --record writes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -14,8 +15,8 @@ struct ScriptEvent {
   int64_t ms = 0;  // logical milliseconds
   Kind kind = Kind::Down;
   KeyId key = 0;         // Down, Up
-  std::string shotPath;  // Shot
-  int line = 0;          // line number in the script, from 1
+  std::string shotPath;  // Shot: a relative name that never climbs out with ".."
+  int64_t line = 0;      // line number in the script, from 1
 };
 
 struct Script {
@@ -23,7 +24,14 @@ struct Script {
   std::vector<ScriptEvent> events;    // in file order; times never decrease
 };
 
+// A script is a short text: a longer line, or more events, is not one.
+constexpr size_t MAX_SCRIPT_LINE_LENGTH = 4096;
+constexpr size_t MAX_SCRIPT_EVENTS = 1000000;  // over a day of play at ten key events a second
+
 // Reads a whole script. A bad line is refused: false, with "line N: what is wrong" in error.
+// A line past MAX_SCRIPT_LINE_LENGTH is refused without reading the rest of it; a UTF-8 byte
+// order mark before the first line is skipped. A shot's name must be relative and never
+// climb with ".."; whether its folder leads out through a link is for the host to check.
 bool ParseScript(std::istream& in, Script& script, std::string& error);
 
 // Writes the events the game took, as a script a headless run can replay. The recording is

@@ -1,5 +1,6 @@
 #include "hosts/common/script_player.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -14,7 +15,23 @@ namespace {
 constexpr int SHOT_FAILURE_EXIT_CODE = 1;
 constexpr int64_t NEVER = std::numeric_limits<int64_t>::max();
 
+std::string LeadsOut(const ScriptEvent& shot) {
+  return "the shot '" + shot.shotPath +
+         "' leads out of the folder the game was started in, through a link; name a file "
+         "there or in a real folder below it";
+}
+
 }  // namespace
+
+bool CheckShotFolders(const Script& script, std::string& error) {
+  for (const ScriptEvent& event : script.events) {
+    if (event.kind == ScriptEvent::Kind::Shot && !StaysInLaunchDirectory(event.shotPath)) {
+      error = "line " + std::to_string(event.line) + ": " + LeadsOut(event);
+      return false;
+    }
+  }
+  return true;
+}
 
 ScriptPlayer::ScriptPlayer(const Script& script) : events_(script.events), quitMs_(NEVER) {
   for (const ScriptEvent& event : events_) {
@@ -59,9 +76,16 @@ void ScriptPlayer::TakeShotsDueBy(int64_t ms) {
     SkipToNextShot();
     RenderDisplayedPicture(picture_);
     const std::string path = FromLaunchDirectory(shot.shotPath);
+    // A link may have been put in its way while the game ran.
+    if (!StaysInLaunchDirectory(shot.shotPath)) {
+      std::fprintf(stderr, "brakkel: script line %" PRId64 ": %s\n", shot.line,
+                   LeadsOut(shot).c_str());
+      throw ProgramExit{SHOT_FAILURE_EXIT_CODE};
+    }
     const char* error = nullptr;
     if (!WritePicturePng(picture_, path.c_str(), &error)) {
-      std::fprintf(stderr, "brakkel: cannot write the screenshot %s (script line %d): %s\n",
+      std::fprintf(stderr,
+                   "brakkel: cannot write the screenshot %s (script line %" PRId64 "): %s\n",
                    path.c_str(), shot.line, error ? error : "unknown error");
       throw ProgramExit{SHOT_FAILURE_EXIT_CODE};
     }

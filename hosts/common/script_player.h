@@ -4,10 +4,16 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "hosts/common/script.h"
 #include "machine/picture.h"
+
+// Whether every shot of the script stays in the launch folder once links are followed (see
+// StaysInLaunchDirectory); else false, with "line N: ..." for the first that leads out. The
+// hosts call it as soon as the script is read, before anything runs.
+bool CheckShotFolders(const Script& script, std::string& error);
 
 class ScriptPlayer {
  public:
@@ -20,7 +26,8 @@ class ScriptPlayer {
   // At a retrace: writes the shots due by ms, then ends the run at or after the quit.
   void Retrace(int64_t ms);
   // Writes the shots due by ms, each of the picture displayed now, relative to the launch
-  // folder. One that cannot be written is said on standard error with its script line, and
+  // folder. One that cannot be written, or whose folder has come to lead out of the launch
+  // folder since the script was read, is said on standard error with its script line, and
   // ends the run with exit code 1.
   void TakeShotsDueBy(int64_t ms);
 

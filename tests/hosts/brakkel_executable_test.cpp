@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/brakkel_run.h"
@@ -103,6 +104,8 @@ TEST_F(BrakkelExecutableTest, BadCommandLinesAreRefusedWithExitCodeTwo) {
       {"--headless --script play.txt --data data --trace no/t.txt", "no/t.txt"},
       {"--headless --script play.txt --data data --record no/r.txt", "no/r.txt"},
       {"--headless --script play.txt --speed 2", "--speed"},
+      // Read in bounded pieces: an endless line ends the run at once.
+      {"--headless --script /dev/zero --data data", "line 1: longer than 4096 characters"},
       // A script for the window is refused before the window opens.
       {"--script missing.txt --data data", "missing.txt"},
       {"--script bad.txt --data data", "line 2: Enter is already down"},
@@ -113,6 +116,54 @@ TEST_F(BrakkelExecutableTest, BadCommandLinesAreRefusedWithExitCodeTwo) {
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(folder / "title.png")) << "nothing ran";
   }
+}
+
+// A shared script cannot write outside the folder brakkel was started in: its shots are
+// checked when it is read, before the game's files are looked for or the trace is opened.
+TEST_F(BrakkelExecutableTest, ScriptShotsStayInTheFolderItWasStartedIn) {
+  const ScratchFolder outside("outside");
+  std::ofstream(outside / "notes.txt") << "a user's notes";
+  fs::create_directory_symlink(outside.path(), folder / "link");
+  fs::create_symlink(outside / "notes.txt", folder / "notes.png");
+  fs::create_symlink(outside / "new.txt", folder / "dangling.png");
+  fs::create_directory(folder / "shots");
+  fs::create_directory_symlink(folder / "shots", folder / "inner");
+  struct Case {
+    std::string script;
+    const char* message;
+  };
+  const Case refused[] = {
+      {"1000 shot " + (outside / "notes.txt").string() + "\n", "line 1: the shot '/"},
+      {"# climbs\n1000 shot ../notes.txt\n", "line 2: the shot '../notes.txt' climbs out"},
+      {"1000 shot shots/../../notes.txt\n", "line 1: the shot 'shots/../../notes.txt' climbs"},
+      {"1000 shot ok.png\n1000 shot link/notes.txt\n", "line 2: the shot 'link/notes.txt' leads out"},
+      {"1000 shot notes.png\n", "line 1: the shot 'notes.png' leads out"},
+      {"1000 shot dangling.png\n", "line 1: the shot 'dangling.png' leads out"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.script);
+    Write("shots.txt", c.script);
+    for (const char* host : {"--headless ", ""}) {
+      SCOPED_TRACE(*host ? "headless" : "window");
+      EXPECT_EQ(Brakkel(std::string(host) + "--script shots.txt --data data --trace t.txt"), 2);
+      EXPECT_NE(err.find("script "), std::string::npos) << err;
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      EXPECT_FALSE(fs::exists(folder / "t.txt")) << "the run began";
+    }
+  }
+  EXPECT_EQ(Read(fs::path("link") / "notes.txt"), "a user's notes");
+  EXPECT_FALSE(fs::exists(outside / "new.txt"));
+  EXPECT_FALSE(fs::exists(folder / "ok.png"));
+
+  Write("shots.txt",
+        "1000 shot plain.png\n1000 shot shots/below.png\n1000 shot inner/linked.png\n"
+        "1100 quit\n");
+  ASSERT_EQ(Brakkel("--headless --script shots.txt --data data"), 0) << err;
+  const std::string plain = Read("plain.png");
+  EXPECT_FALSE(plain.empty());
+  EXPECT_EQ(Read(fs::path("shots") / "below.png"), plain);
+  EXPECT_EQ(Read(fs::path("shots") / "linked.png"), plain) << "a link that stays inside is fine";
+  EXPECT_EQ(Read(fs::path("link") / "notes.txt"), "a user's notes");
 }
 
 }  // namespace

@@ -103,11 +103,8 @@ class HeadlessHostTest : public ::testing::Test {
     programRan = false;
   }
 
-  // Writes the script with @ standing for the test's folder, and runs it.
-  int Run(std::string script, HostedProgram program) {
-    for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@')) {
-      script.replace(at, 1, folder.string());
-    }
+  // Runs the script with the test's folder as the current one, where its shots go.
+  int Run(const std::string& script, HostedProgram program) {
     std::istringstream in(script);
     Script parsed;
     std::string error;
@@ -115,9 +112,12 @@ class HeadlessHostTest : public ::testing::Test {
       ADD_FAILURE() << "the script is refused: " << error;
       return -1;
     }
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
     testing::internal::CaptureStderr();
     const int code = RunHeadlessHost(parsed, program);
     err = testing::internal::GetCapturedStderr();
+    fs::current_path(previous);
     return code;
   }
   std::string Bytes(const char* name) const {
@@ -134,10 +134,10 @@ constexpr const char* TWO_SHOTS =
     "# start 43200.00\n"
     "100 down Right\n"
     "600 up Right\n"
-    "700 shot @/one.png\n"
+    "700 shot one.png\n"
     "800 down Left\n"
     "810 up Left\n"
-    "1000 shot @/two.png\n"
+    "1000 shot two.png\n"
     "1100 quit\n";
 
 TEST_F(HeadlessHostTest, SameScriptGivesTheSameScreenshotsOnEveryRun) {
@@ -181,7 +181,7 @@ TEST_F(HeadlessHostTest, HeldKeyRepeatsInVirtualTime) {
 }
 
 TEST_F(HeadlessHostTest, ShotsAreTakenInAMenuThatNeverWaitsForARetrace) {
-  ASSERT_EQ(Run("500 shot @/menu.png\n600 shot @/late.png\n600 quit\n", MenuProgram), 0)
+  ASSERT_EQ(Run("500 shot menu.png\n600 shot late.png\n600 quit\n", MenuProgram), 0)
       << err;
   EXPECT_FALSE(Bytes("menu.png").empty());
   EXPECT_EQ(Bytes("late.png"), Bytes("menu.png")) << "a shot named before the quit is taken";
@@ -208,10 +208,30 @@ TEST_F(HeadlessHostTest, DrawingFramesIsNotWaitingForAKey) {
 }
 
 TEST_F(HeadlessHostTest, ShotThatCannotBeWrittenEndsTheRunWithExitCodeOne) {
-  EXPECT_EQ(Run("100 shot @/no/such/folder/x.png\n5000 quit\n", SquareProgram), 1);
+  EXPECT_EQ(Run("100 shot no/such/folder/x.png\n5000 quit\n", SquareProgram), 1);
   EXPECT_NE(err.find("line 1"), std::string::npos) << err;
   EXPECT_NE(err.find("x.png"), std::string::npos) << err;
   EXPECT_LT(LogicalMs(), 200);
+}
+
+// The host checks a script's shots when it reads it; a link put in a shot's way later is
+// still not followed out of the folder.
+TEST_F(HeadlessHostTest, ShotWhoseFolderLeadsOutIsNotWritten) {
+  const ScratchFolder elsewhere("elsewhere");
+  fs::create_directory_symlink(elsewhere.path(), folder / "shots");
+  fs::create_symlink(elsewhere / "notes.txt", folder / "notes.png");
+  for (const char* shot : {"shots/x.png", "notes.png"}) {
+    SCOPED_TRACE(shot);
+    EXPECT_EQ(Run("50 shot ok.png\n100 shot " + std::string(shot) + "\n5000 quit\n",
+                  SquareProgram),
+              1);
+    EXPECT_NE(err.find("script line 2: the shot '" + std::string(shot) + "' leads out"),
+              std::string::npos)
+        << err;
+    EXPECT_LT(LogicalMs(), 200);
+    EXPECT_FALSE(Bytes("ok.png").empty()) << "the shot before it was written";
+    EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "nothing written where the link leads";
+  }
 }
 
 }  // namespace

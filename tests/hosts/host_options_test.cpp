@@ -71,6 +71,12 @@ TEST(HostOptions, BadOptionsAreRefusedByNameWithExitCodeTwo) {
       {{"--scale", "3x"}, "--scale"},
       {{"--scale", "17"}, "--scale"},
       {{"--scale", ""}, "--scale"},
+      // An empty name names no folder or file; taken, it would quietly do nothing.
+      {{"--data", ""}, "--data"},
+      {{"--script", ""}, "--script"},
+      {{"--record", ""}, "--record"},
+      {{"--trace", ""}, "--trace"},
+      {{"--record", "r.txt", "--trace", ""}, "--trace"},
       {{"--headless"}, "--script"},
       {{"--headless", "--record", "r.txt"}, "--script"},
   };

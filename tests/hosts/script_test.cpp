@@ -2,9 +2,11 @@
 // read back by the parser.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -103,16 +105,126 @@ TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
       {"# start -1\n", "line 1: bad start time '-1'"},
       {"# start\n", "line 1: '# start' needs one time of day"},
       {"# start 100\n# start 200\n", "line 2: the start time is given twice"},
+      // Shots stay in the folder the game was started in.
+      {"10 shot /home/someone/notes.txt\n", "line 1: the shot '/home/someone/notes.txt' is an "
+                                            "absolute name"},
+      {"# ok\n10 shot ../notes.txt\n", "line 2: the shot '../notes.txt' climbs out with '..'"},
+      {"10 shot shots/../../notes.txt\n", "line 1: the shot 'shots/../../notes.txt' climbs out"},
+      {"10 shot shots/..\n", "line 1: the shot 'shots/..' climbs out"},
+      {"10 shot ..\n", "line 1: the shot '..' climbs out"},
+      {"10 shot shots/\n", "line 1: the shot 'shots/' names a folder"},
+      {"10 shot .\n", "line 1: the shot '.' names a folder"},
+      // A line is short: the limit, then one over it, a comment too.
+      {"10 quit\n" + std::string(MAX_SCRIPT_LINE_LENGTH + 1, 'x') + "\n",
+       "line 2: longer than 4096 characters"},
+      {"#" + std::string(MAX_SCRIPT_LINE_LENGTH, ' ') + "\n10 quit\n",
+       "line 1: longer than 4096 characters"},
+      {std::string(MAX_SCRIPT_LINE_LENGTH + 1, '1'), "line 1: longer than 4096 characters"},
+      // A byte order mark counts only before the first line.
+      {"10 quit\n\xEF\xBB\xBF" "20 quit\n", "line 2: bad time '\xEF\xBB\xBF" "20'"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "10 quit\n", "line 1: bad time '\xEF\xBB\xBF" "10'"},
+      // A word is echoed to its first 40 characters, whole UTF-8 characters, no control bytes.
+      {std::string(100, '9') + " quit\n", "line 1: bad time '" + std::string(40, '9') + "...':"},
+      {"10 " + std::string(3000, 'v') + "\n", "line 1: unknown verb '" + std::string(40, 'v') +
+                                                "...':"},
+      {"10 down \x1b]0;owned\x07\n", "line 1: unknown key '?]0;owned?'"},
+      {"10 " + std::string(300, '\xAB') + "\n",  // not UTF-8: four bytes a character at most
+       "line 1: unknown verb '" + std::string(160, '\xAB') + "...':"},
+      {"10 shot /" + std::string(60, 'd') + "\n",
+       "line 1: the shot '/" + std::string(39, 'd') + "...' is an absolute name"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 60));
     Script script;
     script.startHundredths = 123;
     std::string error;
     EXPECT_FALSE(Parse(c.text, script, error));
     EXPECT_EQ(error.substr(0, c.errorStart.size()), c.errorStart) << error;
+    EXPECT_LT(error.size(), 300u) << "a refusal is a line, whatever the script holds";
     EXPECT_EQ(script.startHundredths, 123) << "a refused script leaves the result alone";
   }
+}
+
+TEST(ScriptParser, EchoesWholeUtf8CharactersOfALongWord) {
+  std::string word;
+  for (int i = 0; i < 50; ++i) word += "\xC3\xA9";  // e with an acute accent
+  Script script;
+  std::string error;
+  ASSERT_FALSE(Parse("10 " + word + "\n", script, error));
+  EXPECT_EQ(error, "line 1: unknown verb '" + word.substr(0, 80) + "...': down, up, shot or quit");
+}
+
+TEST(ScriptParser, ReadsWhatStaysWithinTheLimits) {
+  const std::string longest(MAX_SCRIPT_LINE_LENGTH - 1, ' ');
+  struct Case {
+    std::string text;
+    int64_t startHundredths;
+    std::vector<std::string> shots;  // the names, as given
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF# start 100\n10 quit\n", 10000, {}},
+      {"\xEF\xBB\xBF" "10 shot a.png\r\n", 4320000, {"a.png"}},
+      {"\xEF\xBB\xBF", 4320000, {}},
+      {"#" + longest + "\n10 shot a.png\n", 4320000, {"a.png"}},
+      {"10 shot a.png\n#" + longest, 4320000, {"a.png"}},
+      {"10 shot shots/title.png\n20 shot ./b.png\n30 shot a..b.png\n40 shot ..c/d.png\n"
+       "50 shot shots//e.png\n",
+       4320000,
+       {"shots/title.png", "./b.png", "a..b.png", "..c/d.png", "shots//e.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    Script script;
+    std::string error;
+    ASSERT_TRUE(Parse(c.text, script, error)) << error;
+    EXPECT_EQ(script.startHundredths, c.startHundredths);
+    std::vector<std::string> shots;
+    for (const ScriptEvent& event : script.events) {
+      if (event.kind == ScriptEvent::Kind::Shot) shots.push_back(event.shotPath);
+    }
+    EXPECT_EQ(shots, c.shots);
+  }
+}
+
+TEST(ScriptParser, TakesAMillionEventsAndRefusesOneMore) {
+  std::string text = "# lines are counted apart from events\n";
+  for (size_t i = 0; i < MAX_SCRIPT_EVENTS; ++i) text += "1 quit\n";
+  Script script;
+  std::string error;
+  ASSERT_TRUE(Parse(text, script, error)) << error;
+  EXPECT_EQ(script.events.size(), MAX_SCRIPT_EVENTS);
+  EXPECT_EQ(script.events.back().line, int64_t{MAX_SCRIPT_EVENTS} + 1);
+  ASSERT_FALSE(Parse(text + "2 quit\n", script, error));
+  EXPECT_EQ(error, "line 1000002: more than 1000000 events, more than any script needs");
+}
+
+// A stream of one endless line that counts what is taken from it.
+class EndlessLine : public std::streambuf {
+ public:
+  size_t handedOut = 0;
+
+ protected:
+  int_type underflow() override {
+    if (handedOut >= LIMIT) return traits_type::eof();
+    chunk_.fill('7');
+    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+    handedOut += chunk_.size();
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  static constexpr size_t LIMIT = size_t{64} << 20;  // ends a parser that reads it all
+  std::array<char, 512> chunk_{};
+};
+
+TEST(ScriptParser, StopsReadingAnEndlessLineAtTheLimit) {
+  EndlessLine endless;
+  std::istream in(&endless);
+  Script script;
+  std::string error;
+  EXPECT_FALSE(ParseScript(in, script, error));
+  EXPECT_EQ(error, "line 1: longer than 4096 characters, more than any script line needs");
+  EXPECT_LE(endless.handedOut, MAX_SCRIPT_LINE_LENGTH + 512) << "the rest of the line was read";
 }
 
 TEST(ScriptRecorder, WritesWhatTheParserReadsBack) {

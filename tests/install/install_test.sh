@@ -37,33 +37,34 @@ skip() {
   exit 0
 }
 
-# The title, a level's message and play with the pad turned, shots into the folder given.
+# The title, a level's message and play with the pad turned; the shots go to the folder the
+# game is started in.
 script_for() {
   cat <<EOF
-1000 shot $1/title.png
+1000 shot title.png
 1500 down Enter
 1550 up Enter
-2500 shot $1/message.png
+2500 shot message.png
 3500 down Space
 3550 up Space
 5000 down Right
 5800 up Right
-6000 shot $1/play.png
+6000 shot play.png
 6500 quit
 EOF
 }
 
 # plays_like_the_build PROGRAM: PROGRAM started in an empty folder plays the script to the
-# pictures the built game gives in its run folder, says nothing and leaves the folder empty.
+# pictures the built game gives on its run folder's files, says nothing and leaves nothing
+# in the folder but the script's shots.
 plays_like_the_build() {
   local installed=$1 case=$scratch/plays
-  mkdir -p "$case/reference" "$case/installed" "$case/empty"
-  script_for "$case/reference" >"$case/reference.txt"
-  script_for "$case/installed" >"$case/installed.txt"
-  (cd "$game_dir" && timeout 60 "$program" --headless --script "$case/reference.txt") ||
-    fail "the built game did not play the script in $game_dir"
+  mkdir -p "$case/reference" "$case/installed"
+  script_for >"$case/script.txt"
+  (cd "$case/reference" && timeout 60 "$program" --headless --script "$case/script.txt" \
+    --data "$game_dir") || fail "the built game did not play the script on $game_dir"
   local code=0
-  (cd "$case/empty" && timeout 60 "$installed" --headless --script "$case/installed.txt") \
+  (cd "$case/installed" && timeout 60 "$installed" --headless --script "$case/script.txt") \
     >"$case/out.txt" 2>"$case/err.txt" || code=$?
   [ "$code" -eq 0 ] || fail "$installed exited $code from an empty folder: $(cat "$case/err.txt")"
   [ ! -s "$case/err.txt" ] || fail "$installed said: $(cat "$case/err.txt")"
@@ -72,9 +73,9 @@ plays_like_the_build() {
       fail "$installed showed another $shot than the built game"
   done
   local left
-  left=$(ls -A "$case/empty")
+  left=$(cd "$case/installed" && ls -A | grep -vxE 'title\.png|message\.png|play\.png' || true)
   [ -z "$left" ] || fail "$installed left in the folder it was started in: $left"
-  echo "$installed plays to the build's pictures from an empty folder and leaves it empty"
+  echo "$installed plays to the build's pictures from an empty folder and leaves only its shots"
 }
 
 # The width and height in a PNG file's header, "W x H".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -14,12 +15,15 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // A game that leaves its marks on the state: settings changed in the setup menu, a level
-// played with the pad turning both ways, a shot in the title and one in play.
-std::string ScriptFor(const std::string& folder, const std::string& run) {
+// played with the pad turning both ways, a shot in the title and one in play, both in the
+// folder the runs play in.
+std::string ScriptFor(const std::string& run) {
   std::ostringstream script;
   script << "# start 43210.50\n"
-         << "1000 shot " << folder << "/title-" << run << ".png\n"
+         << "1000 shot title-" << run << ".png\n"
          << "1500 down Down\n1540 up Down\n"    // Setup
          << "1600 down Enter\n1640 up Enter\n"  // into the setup menu
          << "1800 down Enter\n1840 up Enter\n"  // its first item
@@ -32,13 +36,13 @@ std::string ScriptFor(const std::string& folder, const std::string& run) {
     script << t + 100 << " down Right\n" << t + 900 << " up Right\n";
     script << t + 1000 << " down Left\n" << t + 1800 << " up Left\n";
   }
-  script << "11400 shot " << folder << "/play-" << run << ".png\n"
+  script << "11400 shot play-" << run << ".png\n"
          << "11500 quit\n";
   return script.str();
 }
 
 int RunOnce(const BrakkelRunFolder& folder, const std::string& run) {
-  std::istringstream text(ScriptFor(folder.folder().string(), run));
+  std::istringstream text(ScriptFor(run));
   Script script;
   std::string error;
   if (!ParseScript(text, script, error)) {
@@ -70,9 +74,9 @@ TEST(TwoRunsInOneProcess, GiveTheSameTraceAndScreenshots) {
   EXPECT_EQ(folder.Read("run-2.trace"), trace) << "the traces differ";
   for (const char* shot : {"title", "play"}) {
     SCOPED_TRACE(shot);
-    const std::string one = folder.Read(std::string(shot) + "-1.png");
+    const std::string one = folder.Read(fs::path("data") / (std::string(shot) + "-1.png"));
     EXPECT_FALSE(one.empty());
-    EXPECT_EQ(folder.Read(std::string(shot) + "-2.png"), one);
+    EXPECT_EQ(folder.Read(fs::path("data") / (std::string(shot) + "-2.png")), one);
   }
 }
 

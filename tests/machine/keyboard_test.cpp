@@ -196,16 +196,20 @@ TEST_F(KeyboardTest, TenSecondsOfRepeatsGiveTheTypematicRate) {
 TEST_F(KeyboardTest, OnlyTheLastKeyPressedRepeats) {
   host.At(0, "Right", true);
   host.At(0, "Space", true);
-  host.At(100, "Space", false);
+  host.At(700, "Space", false);
   // Space was pressed last, so Space repeats while both are down; after its release nothing
   // repeats, as on a PC keyboard, and the port keeps Space's break code.
-  EXPECT_EQ(KeystrokeTimesUntil(2000), (std::vector<int64_t>{0, 0}));
+  EXPECT_EQ(KeystrokeTimesUntil(2000), (std::vector<int64_t>{0, 0, 500, 592, 684}));
   EXPECT_EQ(ReadScancodePort(), 185);
 
+  // A key pressed after one that repeated starts its own count: its first repeat comes half
+  // a second after it went down, not after as many periods as the last key made.
   host.At(LogicalMs(), "Right", false);
-  host.At(LogicalMs() + 1, "Right", true);
+  const int64_t pressed = LogicalMs() + 1;
+  host.At(pressed, "Right", true);
   ReadScancodePort();
-  EXPECT_EQ(KeystrokeTimesUntil(LogicalMs() + 550).size(), 2u) << "the press and one repeat";
+  EXPECT_EQ(KeystrokeTimesUntil(pressed + 600),
+            (std::vector<int64_t>{pressed, pressed + 500, pressed + 592}));
   EXPECT_EQ(ReadScancodePort(), 77);
 }
 

@@ -16,6 +16,7 @@
 #include "hosts/common/launch_directory.h"
 #include "hosts/common/real_time.h"
 #include "hosts/common/script.h"
+#include "hosts/common/script_player.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/window/window_host.h"
 #include "machine/dos_files.h"
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
   if (!options.scriptPath.empty()) {
     std::ifstream in(options.scriptPath);
     std::string error;
-    if (!in || !ParseScript(in, script, error)) {
+    if (!in || !ParseScript(in, script, error) || !CheckShotFolders(script, error)) {
       std::fprintf(stderr, "window_probe: script %s: %s\n", options.scriptPath.c_str(),
                    in ? error.c_str() : std::strerror(errno));
       return 2;

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // The title menu, the first level started and its message answered, the pad turned, a shot
-// of the title and one of play; @ stands for the folder the shots go to.
+// of the title and one of play; @ stands for the subfolder the shots go to, below the folder
+// the game is started in.
 constexpr const char* PLAY_SCRIPT =
     "# start 43200.00\n"
     "500 shot @title.png\n"
@@ -69,7 +70,7 @@ TEST_F(WindowUnderXvfb, ScriptPlaysAsHeadlessInItsOwnTimeAndEndsAtItsQuit) {
   BrakkelRunFolder run;
   fs::create_directory(run.folder() / "window");
   const fs::path windowScript = run.folder() / "window.txt";
-  WriteFile(windowScript, WithShotFolder(PLAY_SCRIPT, (run.folder() / "window").string() + "/"));
+  WriteFile(windowScript, WithShotFolder(PLAY_SCRIPT, "window/"));
   run.Write("headless.txt", WithShotFolder(PLAY_SCRIPT, ""));
 
   ASSERT_EQ(run.Run("--headless --script headless.txt --data data --trace headless.trace "
@@ -84,7 +85,7 @@ TEST_F(WindowUnderXvfb, ScriptPlaysAsHeadlessInItsOwnTimeAndEndsAtItsQuit) {
   Child game({BRAKKEL_EXECUTABLE, "--scale", "1", "--script", windowScript.string(), "--data",
               run.data().string(), "--trace", windowTrace.string(), "--record",
               windowRecording.string()},
-             display_, output);
+             display_, output, run.folder());
   ASSERT_GT(game.Pid(), 0);
   ASSERT_EQ(game.Wait(20s), 0) << "the game did not end at the script's quit: " << game.Outcome()
                                << "; its trace so far:\n"
@@ -120,24 +121,44 @@ TEST_F(WindowUnderXvfb, ScriptPlaysAsHeadlessInItsOwnTimeAndEndsAtItsQuit) {
   EXPECT_EQ(ReadFile(output).find(CREDIT_LINE), std::string::npos) << ReadFile(output);
 }
 
-TEST_F(WindowUnderXvfb, PlayersKeysCountOnlyAfterTheScriptsLastEvent) {
+// A script's last events: its last key with its last shot, or a shot that comes after the
+// last key (the keyboard still waits for it).
+struct LastEvents {
+  const char* name;
+  int64_t rightUpMs;
+  const char* takenBeforeTheTestsKeys;  // as the recording shows it
+};
+constexpr LastEvents LAST_EVENTS[] = {
+    {"KeyAndShotTogether", 4300, "down Right"},
+    {"ShotAfterTheLastKey", 1000, "up Right"},
+};
+
+void PrintTo(const LastEvents& last, std::ostream* out) { *out << last.name; }
+
+class PlayersKeys : public WindowUnderXvfb, public ::testing::WithParamInterface<LastEvents> {};
+
+TEST_P(PlayersKeys, CountOnlyAfterTheScriptsLastEvent) {
+  const LastEvents& last = GetParam();
   const fs::path data = folder_ / "window";
   const fs::path recording = folder_ / "recording.txt";
   const fs::path keyLog = data / "probe-keys.log";
   const fs::path lastShot = folder_ / "last.png";
   const fs::path screenshot = data / "brakkel-001.png";
-  // Right held by the script until its last events, across a loss of the window's focus.
+  // Right held by the script, across a loss of the window's focus when it is held until the
+  // last events; the last shot is written in the folder the probe is started in.
   constexpr int64_t LAST_MS = 4300;
   const fs::path script = folder_ / "script.txt";
-  WriteFile(script, "300 down Right\n" + std::to_string(LAST_MS) + " up Right\n" +
-                        std::to_string(LAST_MS) + " shot " + lastShot.string() + "\n");
+  WriteFile(script, "300 down Right\n" + std::to_string(last.rightUpMs) + " up Right\n" +
+                        std::to_string(LAST_MS) + " shot last.png\n");
   Child probe({WINDOW_PROBE_PATH, "--scale", "1", "--script", script.string(), "--record",
                recording.string(), "--data", data.string()},
-              display_);
+              display_, {}, folder_);
   ASSERT_GT(probe.Pid(), 0);
   ASSERT_TRUE(FocusBrakkelWindow(probe));
-  ASSERT_TRUE(WaitFor("the script's Right to be taken (\"down Right\" in the recording)", probe,
-                      10s, [&] { return RecordedCount(recording, "down Right") == 1; },
+  ASSERT_TRUE(WaitFor(std::string("the script's \"") + last.takenBeforeTheTestsKeys +
+                          "\" in the recording",
+                      probe, 10s,
+                      [&] { return RecordedCount(recording, last.takenBeforeTheTestsKeys) == 1; },
                       [&] { return WrittenSoFar(recording); }));
   const std::string root = RootWindow();
   ASSERT_FALSE(root.empty());
@@ -165,10 +186,13 @@ TEST_F(WindowUnderXvfb, PlayersKeysCountOnlyAfterTheScriptsLastEvent) {
   // The lost focus left the script's Right alone.
   const std::vector<int64_t> rightUps = TimesOf(recorded, ScriptEvent::Kind::Up, "Right");
   ASSERT_EQ(rightUps.size(), 1u) << WrittenSoFar(recording);
-  EXPECT_GE(rightUps[0], LAST_MS) << WrittenSoFar(recording);
+  EXPECT_GE(rightUps[0], last.rightUpMs) << WrittenSoFar(recording);
   const std::string keys = ReadFile(keyLog);
   EXPECT_EQ(CountKeystrokes(keys, "61"), 0) << "A reached the probe during the script:\n" << keys;
   EXPECT_EQ(CountKeystrokes(keys, "62"), 1) << keys;
 }
+
+INSTANTIATE_TEST_SUITE_P(ScriptsLastEvents, PlayersKeys, ::testing::ValuesIn(LAST_EVENTS),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

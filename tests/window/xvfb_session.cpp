@@ -75,10 +75,12 @@ bool PollUntil(std::chrono::milliseconds deadline, const std::function<bool()>& 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // Starts a program that dies at the test process's death with the given signal; fds lists
-// (from, to) descriptors to put in place in the child. -1 when it cannot be started.
+// (from, to) descriptors to put in place in the child, and a folder given is its current one.
+// -1 when it cannot be started.
 pid_t SpawnTiedToParent(const std::vector<std::string>& args,
                         const std::vector<std::string>& environment,
-                        const std::vector<std::pair<int, int>>& fds, int deathSignal) {
+                        const std::vector<std::pair<int, int>>& fds, int deathSignal,
+                        const fs::path& folder = {}) {
   // Everything the child needs is made before the fork: after it, only calls that are safe
   // in a copy of a process.
   const std::string program = FindOnPath(args.at(0));
@@ -101,6 +103,7 @@ pid_t SpawnTiedToParent(const std::vector<std::string>& args,
       _exit(127);
     }
   }
+  if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
   execve(program.c_str(), argv.data(), envp.data());
   _exit(127);
 }
@@ -131,7 +134,7 @@ std::string ReadFile(const fs::path& path) {
 }
 
 Child::Child(const std::vector<std::string>& args, const std::string& display,
-             const fs::path& output)
+             const fs::path& output, const fs::path& folder)
     : command_(Joined(args)) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -149,7 +152,7 @@ Child::Child(const std::vector<std::string>& args, const std::string& display,
     if (outputFd < 0) return;
     fds.emplace_back(outputFd, 1);
   }
-  pid_ = SpawnTiedToParent(args, env, fds, SIGKILL);
+  pid_ = SpawnTiedToParent(args, env, fds, SIGKILL, folder);
   if (outputFd >= 0) close(outputFd);
 }
 

@@ -18,11 +18,12 @@ std::string ReadFile(const std::filesystem::path& path);
 // A child process with DISPLAY set. It dies with the test process (a signal at the parent's
 // death), so a test killed at its timeout leaves nothing running; a test that leaves it
 // running ends it: SIGTERM, then SIGKILL once the grace has passed. With an output file, its
-// standard output goes there.
+// standard output goes there; with a folder, it starts in that folder (a script's shots go
+// there).
 class Child {
  public:
   Child(const std::vector<std::string>& args, const std::string& display,
-        const std::filesystem::path& output = {});
+        const std::filesystem::path& output = {}, const std::filesystem::path& folder = {});
   ~Child() { Stop(); }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
