@@ -147,14 +147,14 @@ void VisitFields(SavedProgramState& s, Visit& visit) {
   visit("lineBytes", video.lineBytes, Any());
   visit("virtualHeight", video.virtualHeight, Any());
   visit("pageCount", video.pageCount, Within<uint16_t>(0, std::size(video.pageOffset)));
-  for (uint16_t k = 0; k < std::size(video.pageOffset); ++k) {
-    const uint32_t offset = k < video.pageCount ? k * pageBytes : 0;
-    visit("pageOffset", video.pageOffset[k], Equals(static_cast<uint16_t>(offset)));
-  }
   visit("pageBytes", video.pageBytes, [&video](uint32_t bytes) {
     return bytes == uint32_t{video.lineBytes} * video.virtualHeight &&
            uint64_t{bytes} * video.pageCount <= PLANE_BYTES;
   });
+  for (uint16_t k = 0; k < std::size(video.pageOffset); ++k) {
+    const uint32_t offset = k < video.pageCount ? k * pageBytes : 0;
+    visit("pageOffset", video.pageOffset[k], Equals(static_cast<uint16_t>(offset)));
+  }
   visit("shownPage", video.shownPage, Within<uint16_t>(0, lastPage));
   visit("drawPage", video.drawPage, Within<uint16_t>(0, lastPage));
   visit("drawOffset", video.drawOffset,
@@ -164,8 +164,10 @@ void VisitFields(SavedProgramState& s, Visit& visit) {
   visit("windowOffset", video.windowOffset, Within<uint16_t>(0, lastWindow));
   visit("maxWindowX", video.maxWindowX, Within<uint16_t>(0, 4 * video.lineBytes));
   visit("maxWindowY", video.maxWindowY, Within<uint16_t>(0, video.virtualHeight));
-  visit("lowFont", video.lowFont, Within<uint8_t>(0, FONT_TABLE_COUNT - 1));
-  visit("highFont", video.highFont, Within<uint8_t>(0, FONT_TABLE_COUNT - 1));
+  // The mode set installs the ROM's halves and the font loader the game's; no half is ever
+  // without a table between frames.
+  visit("lowFont", video.lowFont, Within<uint8_t>(BIOS_LOW_FONT, FONT_TABLE_COUNT - 1));
+  visit("highFont", video.highFont, Within<uint8_t>(BIOS_LOW_FONT, FONT_TABLE_COUNT - 1));
   visit("gameFont", s.video.gameFont, Any());
 }
 
