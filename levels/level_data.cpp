@@ -178,8 +178,4 @@ bool IsLevelReadPosition(int32_t position) {
 
 int32_t LevelItemCount() { return ITEM_COUNT; }
 
-int32_t LevelNamePosition(int16_t level) {
-  return FIRST_LEVEL_ITEM + (level - 1) * (1 + CELLS_PER_LEVEL);
-}
-
 int16_t BuiltInLevelCount() { return LEVEL_COUNT; }

@@ -10,8 +10,6 @@ void RewindLevelData();
 // Whether a saved read position is one the game can be at between frames: at the count, at a
 // level's name or at the end of the list.
 bool IsLevelReadPosition(int32_t position);
-// The number of items in the list, the position of level k's name (k from 1; k = count + 1
-// is the end), and the number of levels.
+// The number of items in the list (the read position after the last level) and of levels.
 int32_t LevelItemCount();
-int32_t LevelNamePosition(int16_t level);
 int16_t BuiltInLevelCount();
