@@ -4,8 +4,6 @@
 #include "assets/asset_file.h"
 #include "video/text_drawing.h"
 
-uint8_t FontBuffer[1024];
-
 namespace {
 constexpr uint32_t FONT_BYTES = sizeof FontBuffer;
 }  // namespace
@@ -14,6 +12,6 @@ void LoadFont(const char* fileName) {
   StopOnFailure(DosOpen(fileName));
   StopOnFailure(DosSeek(0));
   StopOnFailure(DosRead(FontBuffer, FONT_BYTES));
-  SetFontHalf(FontBuffer, 0);
+  SetFontHalf(GAME_FONT, 0);
   StopOnFailure(DosClose());
 }

@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 
-// The font file's 1024 bytes as last loaded.
-extern uint8_t FontBuffer[1024];
+#include "video/display_modes.h"
+
+// The font file's 1024 bytes as last loaded: the video library's GAME_FONT table.
+inline constexpr auto& FontBuffer = videoLibrary.gameFont;
 
 // Reads the font file into FontBuffer and installs it for character codes 0 to 127.
 void LoadFont(const char* fileName);

@@ -6,8 +6,6 @@
 #include "assets/asset_file.h"
 #include "video/dac.h"
 
-int16_t paletteDimmed = 0;
-
 namespace {
 
 constexpr uint32_t FIRST_ENTRY_OFFSET = 23;  // the byte before entry 0's red

@@ -8,8 +8,6 @@
 #include "assets/game_files.h"
 #include "video/display_modes.h"
 
-SpriteSlot SpriteTable[SPRITE_SLOTS + 1];
-
 namespace {
 
 constexpr uint8_t BLANK = 32;

@@ -3,17 +3,10 @@
 #include <cstdint>
 
 #include "assets/game_files.h"
-
-constexpr int SPRITE_PIXEL_BYTES = 240;
-
-struct SpriteSlot {
-  uint8_t pixels[SPRITE_PIXEL_BYTES];
-  int16_t width;
-  int16_t height;
-};
+#include "assets/loader_state.h"
 
 // Slots 1 to 10 at SpriteTable[1] .. SpriteTable[10]; SpriteTable[0] is unused.
-extern SpriteSlot SpriteTable[SPRITE_SLOTS + 1];
+inline constexpr auto& SpriteTable = loaderState.SpriteTable;
 
 // A slot outside 1 to 10 is refused: no file is opened or created and nothing is written.
 void LoadSprite(int16_t slot, const char* fileName, int16_t width, int16_t height);

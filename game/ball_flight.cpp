@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr float LEFT_WALL = 10, RIGHT_WALL = 310;
-constexpr float TOP_WALL = 10, BOTTOM_WALL = 230;
 constexpr float CORE_LEFT = 110, CORE_RIGHT = 211;
 constexpr float CORE_TOP = 100, CORE_BOTTOM = 136;
 // atan needs some x; the velocity itself keeps its 0.

@@ -7,6 +7,9 @@
 constexpr float DEG_TO_RAD = static_cast<float>(3.14 / 180.0);
 constexpr float RAD_TO_DEG = static_cast<float>(180.0 / 3.14);
 constexpr float BALL_SPEED = 4.0f;
+// A ball centre at or past a wall is turned back; each wall is 10 pixels inside the screen.
+constexpr float LEFT_WALL = 10, RIGHT_WALL = 310;
+constexpr float TOP_WALL = 10, BOTTOM_WALL = 230;
 
 // Direction of (x, y) in whole degrees, -90 to 270.
 int16_t VectorAngle(float x, float y);

@@ -26,8 +26,6 @@ void ChangeBrightness(float step) {
 
 }  // namespace
 
-uint8_t controlsScancode = 0;
-
 void ReadControls() {
   uint8_t s = ReadScancodePort();
   while (s == 0) s = ReadScancodePort();

@@ -3,8 +3,9 @@
 #pragma once
 #include <cstdint>
 
-// The scancode byte the last ReadControls acted on (0 before the first).
-extern uint8_t controlsScancode;
-
 // The per-frame routine: sets padDelta.
 void ReadControls();
+
+// controlsScancode, the scancode byte the last ReadControls acted on, is a member of the
+// program.
+#include "game/program.h"

@@ -19,7 +19,6 @@ constexpr int FIELD_CELLS = FIELD_ROWS * FIELD_COLUMNS;
 
 std::FILE* traceFile = nullptr;
 char traceBuffer[TRACE_BUFFER_BYTES];
-long long traceFrame = 0;
 std::string tracePath;
 bool failureEnds = false;
 bool traceFailed = false;  // a write failed and was said; the trace is closed
@@ -72,7 +71,8 @@ bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine
   }
   std::setvbuf(traceFile, traceBuffer, lineByLine ? _IOLBF : _IOFBF, sizeof traceBuffer);
   tracePath = path;
-  traceFrame = 0;
+  // A trace numbers its frames from 1 (hosts open it before the program starts).
+  program.play.traceFrame = 0;
   failureEnds = failureEndsProgram;
   traceFailed = false;
   return true;
@@ -103,13 +103,14 @@ void FlushFrameTrace() {
 }
 
 void WriteFrameTrace() {
+  // Counted whether or not a trace is open, so that a saved state is the same either way.
+  ++program.play.traceFrame;
   if (traceFile == nullptr) return;
   errno = 0;
-  ++traceFrame;
   std::fprintf(traceFile,
                "f=%lld t=%lld key=%u lvl=%d lives=%d x=%.9g y=%.9g dx=%.9g dy=%.9g pd=%d hc=%d "
                "r=%d pads=",
-               traceFrame, static_cast<long long>(LogicalMs()), unsigned{controlsScancode},
+               static_cast<long long>(program.play.traceFrame), static_cast<long long>(LogicalMs()), unsigned{controlsScancode},
                GameState.levelNumber, GameSettings.lives, static_cast<double>(GameState.ballX),
                static_cast<double>(GameState.ballY), static_cast<double>(GameState.ballDX),
                static_cast<double>(GameState.ballDY), GameState.padDelta, GameState.padHitCountdown,

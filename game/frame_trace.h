@@ -14,5 +14,6 @@ bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine
 bool CloseFrameTrace();
 // Writes out what the trace's buffer holds, for a trace read while the run goes on.
 void FlushFrameTrace();
-// Called by the frame loop after its last step; does nothing while no trace is open.
+// Called by the frame loop after its last step: counts the frame (the program's traceFrame)
+// and, while a trace is open, writes its line.
 void WriteFrameTrace();

@@ -18,6 +18,11 @@ constexpr int16_t PAD_START_RADIUS = 20;
 constexpr int16_t PadArcLength(int16_t radius) { return static_cast<int16_t>(2 * radius); }
 constexpr float PadArcScale(int16_t arcLength) { return static_cast<float>(90.0 / arcLength); }
 
+// The title menu's first item: "Start Game" before a game, "Continue Game" during one.
+enum StartMarker : uint8_t { START_MARKER, CONTINUE_MARKER, START_MARKER_COUNT };
+// "Start" or "Continue".
+const char* StartMarkerText(uint8_t marker);
+
 struct GameStateRecord {
   float ballX = 0, ballY = 0;
   float ballDX = 0, ballDY = 0;
@@ -28,7 +33,7 @@ struct GameStateRecord {
   float padArcScale = PadArcScale(PadArcLength(PAD_START_RADIUS));
   int16_t levelNumber = 0;
   int16_t levelCount = 0;
-  const char* startMarker = "Start";  // "Start" or "Continue"
+  uint8_t startMarker = START_MARKER;  // a StartMarker
   int16_t chainLength = 0;
 };
 
@@ -52,15 +57,5 @@ struct ChainEntry {
   int16_t column;
 };
 
-extern GameSettingsRecord GameSettings;
-extern GameStateRecord GameState;
-// Segments 1 to 10 at PadRing[1] .. PadRing[10]; PadRing[0] is unused.
-extern PadSegment PadRing[PAD_SEGMENTS + 1];
-// Rows 1 to 17, columns 1 to 14; row 0 and column 0 are unused.
-extern int16_t BlockField[FIELD_ROWS + 1][FIELD_COLUMNS + 1];
-// Entries 1 to chainLength; entry 0 is unused.
-extern ChainEntry ColourChain[FIELD_ROWS * FIELD_COLUMNS + 1];
-
-// Every variable above, the random state and the last scancode back to their start values
-// (program start, tests).
-void ResetGameVariables();
+// GameSettings, GameState, PadRing, BlockField and ColourChain are members of the program.
+#include "game/program.h"

@@ -6,8 +6,6 @@ constexpr uint64_t RANDOM_INCREMENT = 12820163;
 constexpr uint32_t RANDOM_MODULUS = 1u << 24;
 }  // namespace
 
-uint32_t randomState = RANDOM_START_STATE;
-
 float NextRandom() {
   randomState =
       static_cast<uint32_t>((randomState * RANDOM_MULTIPLIER + RANDOM_INCREMENT) % RANDOM_MODULUS);

@@ -10,11 +10,8 @@
 
 namespace {
 
-constexpr int16_t TRACK_FIXED_UNITS = 274;  // the four straight runs: 2 x 101 + 2 x 36
 constexpr int16_t PAD_IMAGE_SLOT = 2;
 constexpr int16_t SEGMENT_ORIGIN_X = 105, SEGMENT_ORIGIN_Y = 95;
-constexpr int16_t PAD_HIT_PAUSE = 8;
-constexpr int16_t SEGMENT_SPACING = 4;
 
 // A value a * p + b * L + c * r + d of the position p, the arc length L and the radius r.
 struct Linear {

@@ -3,6 +3,12 @@
 #pragma once
 #include <cstdint>
 
+constexpr int16_t TRACK_FIXED_UNITS = 274;  // the four straight runs: 2 x 101 + 2 x 36
+// Frames of pause after a pad hit.
+constexpr int16_t PAD_HIT_PAUSE = 8;
+// The segments' spacing along the track.
+constexpr int16_t SEGMENT_SPACING = 4;
+
 struct TrackPlace {
   int16_t x, y;  // relative to the track origin; the segment's centre is at (x + 110, y + 100)
   int16_t normalAngle;

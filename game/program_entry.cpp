@@ -38,7 +38,7 @@ void ProgramEntry() {
   LoadFont(FONT_FILE);
   LoadAllSprites();
   CopyWholePage(BackgroundPage, WorkPage);
-  GameState.startMarker = "Start";
+  GameState.startMarker = START_MARKER;
   TitleScreen();
   for (;;) RunFrame();
 }

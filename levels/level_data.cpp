@@ -135,7 +135,7 @@ constexpr std::array<LevelItem, ITEM_COUNT> LevelData = BuildLevelData();
 // The first level's name: where a rewind puts the read position.
 constexpr int FIRST_LEVEL_ITEM = 1;
 
-int readPosition = 0;
+constexpr int32_t& readPosition = program.play.levelReadPosition;
 
 const LevelItem& NextItem() {
   // The level start ends the program before a level past the count is read.
@@ -167,13 +167,15 @@ void ReadLevelGrid() {
 
 void RewindLevelData() { readPosition = FIRST_LEVEL_ITEM; }
 
-void ResetLevelData() { readPosition = 0; }
-
-int LevelReadPosition() { return readPosition; }
-
-bool IsLevelReadPosition(int position) { return position >= 0 && position <= ITEM_COUNT; }
-
-void SetLevelReadPosition(int position) {
-  assert(IsLevelReadPosition(position));
-  readPosition = position;
+bool IsLevelReadPosition(int32_t position) {
+  // Between levels the next item is a level's name (or, after the last level, the end); the
+  // program's start reads the count at 0. Anywhere else the next read would be of the wrong
+  // kind.
+  if (position == 0) return true;
+  return position >= FIRST_LEVEL_ITEM && position <= ITEM_COUNT &&
+         (position - FIRST_LEVEL_ITEM) % (1 + CELLS_PER_LEVEL) == 0;
 }
+
+int32_t LevelItemCount() { return ITEM_COUNT; }
+
+int16_t BuiltInLevelCount() { return LEVEL_COUNT; }

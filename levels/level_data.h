@@ -6,9 +6,10 @@ int16_t ReadLevelCount();
 const char* ReadLevelName();
 void ReadLevelGrid();
 void RewindLevelData();
-// The read position back to the level count (program start, tests).
-void ResetLevelData();
-// The read position as a saved game keeps it, and whether a number is one.
-int LevelReadPosition();
-bool IsLevelReadPosition(int position);
-void SetLevelReadPosition(int position);
+// The read position is the program's levelReadPosition (0, the level count, at the start).
+// Whether a saved read position is one the game can be at between frames: at the count, at a
+// level's name or at the end of the list.
+bool IsLevelReadPosition(int32_t position);
+// The number of items in the list (the read position after the last level) and of levels.
+int32_t LevelItemCount();
+int16_t BuiltInLevelCount();

@@ -99,7 +99,7 @@ void LoseBall() {
   --GameSettings.lives;
   if (GameSettings.lives == 0) {
     // Game over: no message; the title menu follows at once and starts the next game.
-    GameState.startMarker = "Start";
+    GameState.startMarker = START_MARKER;
     GameSettings.lives = LIVES_AFTER_GAME_OVER;
     GameState.levelNumber = 0;
     CopyWholePage(BackgroundPage, WorkPage);

@@ -4,9 +4,6 @@
 #include <cassert>
 #include <cstring>
 
-TextLine TextLines[TEXT_LINE_COUNT + 1];
-MenuItem MenuItems[MENU_ITEM_COUNT + 1];
-
 namespace {
 
 void StoreFixed(char* field, size_t length, const char* text) {

@@ -20,11 +20,9 @@ struct MenuItem {
   char text[MENU_ITEM_LENGTH];
 };
 
-// Records 1 to 20 at TextLines[1] .. TextLines[20]; index 0 is unused.
-extern TextLine TextLines[TEXT_LINE_COUNT + 1];
-// Records 1 to 10 at MenuItems[1] .. MenuItems[10]; index 0 is unused.
-extern MenuItem MenuItems[MENU_ITEM_COUNT + 1];
-
 // Stores at most the field's length and fills the rest with blanks.
 void SetTextLine(int record, const char* text);
 void SetMenuItem(int record, const char* text);
+
+// TextLines and MenuItems are members of the program.
+#include "game/program.h"

@@ -192,7 +192,7 @@ void BlankRows(int16_t left, int16_t top, int16_t right, int16_t bottom) {
 
 void BlankTitleBox() { BlankRows(TITLE_BOX_LEFT, TITLE_BOX_TOP, TITLE_BOX_RIGHT, TITLE_BOX_BOTTOM); }
 
-bool NoGameRunning() { return std::strcmp(GameState.startMarker, "Start") == 0; }
+bool NoGameRunning() { return GameState.startMarker == START_MARKER; }
 
 Screen RunTitle() {
   LoadBackground(TITLE_PICTURE_FILE);
@@ -200,7 +200,7 @@ Screen RunTitle() {
   TextTransparent(TITLE_LINE, length, TITLE_LINE_X + 1, TITLE_LINE_Y + 1, SHADOW_COLOUR);
   TextTransparent(TITLE_LINE, length, TITLE_LINE_X, TITLE_LINE_Y, TITLE_LINE_COLOUR);
   char firstLabel[MENU_ITEM_LENGTH + 1];
-  std::snprintf(firstLabel, sizeof firstLabel, "%s Game", GameState.startMarker);
+  std::snprintf(firstLabel, sizeof firstLabel, "%s Game", StartMarkerText(GameState.startMarker));
   SetMenuItem(1, firstLabel);
   for (int16_t item = 2; item <= CountOf(TitleMenu); ++item)
     SetMenuItem(item, TitleMenu[item - 1].label);
@@ -265,7 +265,7 @@ void LeaveForPlay() {
   SetDrawPage(WorkPage);
   LoadPalette(PLAY_PALETTE_FILE, GameSettings.brightness);
   if (NoGameRunning()) StartNextLevel();
-  GameState.startMarker = "Continue";
+  GameState.startMarker = CONTINUE_MARKER;
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ int16_t OpenModeSized(uint16_t mode, uint16_t width, uint16_t height, uint16_t p
     WriteVideoMemoryWord(static_cast<uint16_t>(offset), 0);
   }
 
-  VideoState.lowFont = BiosCharacterSet(3);
-  VideoState.highFont = BiosCharacterSet(4);
+  VideoState.lowFont = BIOS_LOW_FONT;
+  VideoState.highFont = BIOS_HIGH_FONT;
   return -1;
 }
 

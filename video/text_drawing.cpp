@@ -2,6 +2,7 @@
 #include "video/text_drawing.h"
 
 #include "machine/ports.h"
+#include "machine/video_bios.h"
 #include "video/display_modes.h"
 
 namespace {
@@ -10,8 +11,11 @@ namespace {
 constexpr uint8_t ReversedNibble[16] = {0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE,
                                         0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
 
+// What a half without a font draws: nothing.
+constexpr uint8_t BlankTable[FONT_TABLE_BYTES] = {};
+
 const uint8_t* Glyph(uint8_t code) {
-  const uint8_t* table = (code & 0x80) ? VideoState.highFont : VideoState.lowFont;
+  const uint8_t* table = FontTableBytes((code & 0x80) ? VideoState.highFont : VideoState.lowFont);
   return table + 8 * (code & 0x7F);
 }
 
@@ -104,7 +108,17 @@ void TextTransparentClipped(const char* text, int16_t maxLength, int16_t x, int1
   }
 }
 
-void SetFontHalf(const uint8_t* table, uint16_t half) {
+const uint8_t* FontTableBytes(uint8_t table) {
+  switch (table) {
+    case BIOS_LOW_FONT: return BiosCharacterSet(3);
+    case BIOS_HIGH_FONT: return BiosCharacterSet(4);
+    case GAME_FONT: return videoLibrary.gameFont;
+    default: return BlankTable;
+  }
+}
+
+void SetFontHalf(uint8_t table, uint16_t half) {
+  if (table >= FONT_TABLE_COUNT) return;
   if (half & 1) {
     VideoState.highFont = table;
   } else {

@@ -1,3 +1,3 @@
 #include "video/display_modes.h"
 
-VideoStateRecord VideoState{};
+VideoLibraryRecord videoLibrary;

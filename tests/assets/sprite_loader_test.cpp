@@ -187,8 +187,8 @@ TEST_F(FontLoaderTest, AHalfFontFileLeavesTheUpperGlyphsBlankAndIsInstalled) {
   LoadFont("vezizeze.fnt");
   for (int i = 0; i < 1024; ++i) ASSERT_EQ(FontBuffer[i], i < 512 ? file[i] : 0) << "byte " << i;
   // Installed by reference, for codes 0 to 127.
-  EXPECT_EQ(VideoState.lowFont, FontBuffer);
-  EXPECT_NE(VideoState.highFont, FontBuffer);
+  EXPECT_EQ(VideoState.lowFont, GAME_FONT);
+  EXPECT_NE(VideoState.highFont, GAME_FONT);
   ExpectNoFileOpen();
 }
 

@@ -27,7 +27,7 @@ class ControlsTest : public ::testing::Test {
     GameState.ballX = 60;
     GameState.ballY = 60;
     for (int i = 1; i <= PAD_SEGMENTS; ++i) PadRing[i].trackPos = static_cast<int16_t>(4 * i + 30);
-    GameState.startMarker = "Continue";
+    GameState.startMarker = CONTINUE_MARKER;
   }
   void TearDown() override { StopPlayMachine(); }
 

@@ -88,7 +88,7 @@ TEST(Program, StartsTheFirstLevelFromTheTitleAndEndsWhenAskedToQuit) {
   EXPECT_NE(printed.find("Thanks for playing"), std::string::npos) << "ended as Quit ends";
   EXPECT_EQ(GameState.levelNumber, 1);
   EXPECT_EQ(GameState.levelCount, 5);
-  EXPECT_STREQ(GameState.startMarker, "Continue");
+  EXPECT_EQ(GameState.startMarker, CONTINUE_MARKER);
   // Every frame in level 1 (lost balls take their screens' time), many with the pad turning.
   const int frames = CountLines(trace, "f=");
   EXPECT_GT(frames, 100);

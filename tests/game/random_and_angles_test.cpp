@@ -6,12 +6,13 @@
 #include "game/ball_flight.h"
 #include "game/game_state.h"
 #include "game/next_random.h"
+#include "game/program_state.h"
 #include "tests/game/play_fixture.h"
 
 namespace {
 
 TEST(NextRandom, FirstResultsFromTheStartState) {
-  ResetGameVariables();
+  ResetProgramState();
   ASSERT_EQ(randomState, 327680u);
   const float expected[] = {0.7055475f, 0.5334240f, 0.5795186f, 0.2895625f, 0.3019480f};
   for (float value : expected) {
@@ -23,10 +24,10 @@ TEST(NextRandom, FirstResultsFromTheStartState) {
 }
 
 TEST(NextRandom, ResetStartsTheSameSequenceAgain) {
-  ResetGameVariables();
+  ResetProgramState();
   const float first = NextRandom();
   NextRandom();
-  ResetGameVariables();
+  ResetProgramState();
   EXPECT_EQ(NextRandom(), first);
 }
 
@@ -69,7 +70,7 @@ TEST(DeflectBall, TurnsByTheRandomShareOfTheSpreadAtSpeedFour) {
       {-4, -4, 10, 1u << 22, 222},   // 225 + 2.5 - 5 = 222.5, to the even 222
       {0.3f, 2, 3, 1u << 23, 82},    // atan(2 / 0.3) is 81.51 of the game's degrees
   };
-  ResetGameVariables();
+  ResetProgramState();
   for (const DeflectCase& c : cases) {
     GameState.ballDX = c.dx;
     GameState.ballDY = c.dy;
@@ -85,7 +86,7 @@ TEST(DeflectBall, TurnsByTheRandomShareOfTheSpreadAtSpeedFour) {
 }
 
 TEST(DeflectBall, StraightDownComesOutSlightlyOffBecauseOfThePi) {
-  ResetGameVariables();
+  ResetProgramState();
   GameState.ballDX = 0;
   GameState.ballDY = 3;
   randomState = StateBeforeRandom(1u << 23);
@@ -97,7 +98,7 @@ TEST(DeflectBall, StraightDownComesOutSlightlyOffBecauseOfThePi) {
 
 TEST(DeflectBall, AnglesPastTwoHundredSeventyAreKept) {
   // 266 + 7.4999991 = 273.4999991 -> 273, not -87: with the game's pi the two differ.
-  ResetGameVariables();
+  ResetProgramState();
   GameState.ballDX = -0.3f;
   GameState.ballDY = -4;
   ASSERT_EQ(VectorAngle(GameState.ballDX, GameState.ballDY), 266);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/game_state.h"
+#include "game/program_state.h"
 #include "levels/level_data.h"
 
 namespace {
@@ -12,8 +13,7 @@ namespace {
 class LevelDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameVariables();
-    ResetLevelData();
+    ResetProgramState();
   }
 };
 

@@ -194,7 +194,7 @@ TEST_F(LevelScreensTest, AGameOverGoesBackToTheTitleAndTheNextGameHasFiveLives) 
   TitleScreen();
   EXPECT_EQ(GameSettings.lives, 3);
   EXPECT_EQ(GameState.levelNumber, 1);
-  EXPECT_STREQ(GameState.startMarker, "Continue");
+  EXPECT_EQ(GameState.startMarker, CONTINUE_MARKER);
   ReadLevelName();  // level 2's name: the game over must still go back to level 1
   ReadLevelGrid();
   BlockField[1][2] = 0;
@@ -208,7 +208,7 @@ TEST_F(LevelScreensTest, AGameOverGoesBackToTheTitleAndTheNextGameHasFiveLives) 
   EXPECT_EQ(GameSettings.lives, 5);
   EXPECT_EQ(GameState.levelNumber, 1);
   EXPECT_EQ(GameState.levelCount, 5);
-  EXPECT_STREQ(GameState.startMarker, "Continue");
+  EXPECT_EQ(GameState.startMarker, CONTINUE_MARKER);
   EXPECT_EQ(BlockField[1][2], 1);
   EXPECT_EQ(Line(3), "'The Mine Field'");
   EXPECT_EQ(Line(5), " 5 lives");

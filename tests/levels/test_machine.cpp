@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 
+#include "assets/font_loader.h"
 #include "assets/palette_loader.h"
 #include "game/game_state.h"
 #include "game/program_state.h"
@@ -76,7 +77,8 @@ void StartTestMachine() {
   ResetProgramState();
   GameState.levelCount = ReadLevelCount();
   ASSERT_NE(OpenMode(4), 0);
-  SetFontHalf(SolidFontTable.data(), 0);
+  std::copy(SolidFontTable.begin(), SolidFontTable.end(), FontBuffer);
+  SetFontHalf(GAME_FONT, 0);
   SetDrawPage(WorkPage);
 }
 

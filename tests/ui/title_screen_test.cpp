@@ -90,7 +90,7 @@ class TitleScreenTest : public ::testing::Test {
       ReadLevelName();
       ReadLevelGrid();
     }
-    GameState.startMarker = "Continue";
+    GameState.startMarker = CONTINUE_MARKER;
     GameState.levelNumber = 2;
     GameSettings.lives = 4;
     BlockField[9][9] = 7;
@@ -124,7 +124,7 @@ TEST_F(TitleScreenTest, ContinueReturnsToPlayAsEscLeftIt) {
   EXPECT_EQ(GameState.ballDX, 1.25f);
   EXPECT_EQ(GameState.ballDY, -3.5f);
   EXPECT_EQ(PadRing[3].trackPos, 321);
-  EXPECT_STREQ(GameState.startMarker, "Continue");
+  EXPECT_EQ(GameState.startMarker, CONTINUE_MARKER);
   EXPECT_STREQ(ReadLevelName(), "Two Sides To Every Story");
   EXPECT_EQ(DacAt(PROBE).green, PLAY_PROBE);
   EXPECT_EQ(GetDrawPage(), WorkPage);
@@ -142,7 +142,7 @@ TEST_F(TitleScreenTest, StartGameStartsLevelOne) {
   EXPECT_EQ(GameState.levelNumber, 1);
   EXPECT_EQ(Line(3), "'The Mine Field'");
   EXPECT_EQ(BlockField[1][2], 1);
-  EXPECT_STREQ(GameState.startMarker, "Continue");
+  EXPECT_EQ(GameState.startMarker, CONTINUE_MARKER);
   EXPECT_EQ(DacAt(PROBE).red, PLAY_PROBE);
   EXPECT_EQ(GetDrawPage(), WorkPage);
 }
@@ -170,7 +170,7 @@ TEST_F(TitleScreenTest, TitleLineAndMenuStandOverTheTitlePicture) {
     EXPECT_EQ(Item(1), "Continue Game");
     EXPECT_EQ(ReadPixel(61, 51), PICTURE_COLOUR);
   });
-  GameState.startMarker = "Continue";
+  GameState.startMarker = CONTINUE_MARKER;
   host.AddEvery(STEP, STEP, {"Down", "Enter", "Up", "Enter", "Enter"});
   TitleScreen();
   EXPECT_EQ(host.ChecksRun(), 3);
@@ -276,7 +276,7 @@ TEST_F(TitleScreenTest, EverySubmenuChoiceStoresItsValueAndCancelNone) {
 }
 
 TEST_F(TitleScreenTest, AGammaChoiceBrightensTheTitlePictureAtOnceAndCancelDoesNot) {
-  GameState.startMarker = "Continue";
+  GameState.startMarker = CONTINUE_MARKER;
   // Setup, Gamma, "Gamma 1.9"; then Gamma again and Cancel; Back; Continue Game.
   host.AddEvery(STEP, STEP, {"Down", "Enter", "Enter", "Up", "Up", "Enter", "Enter", "Up",
                              "Enter", "Up", "Enter", "Enter"});
@@ -318,7 +318,7 @@ TEST_F(TitleScreenTest, LivesCannotBeChangedDuringAGame) {
 }
 
 TEST_F(TitleScreenTest, HelpShowsItsTextClippedToThePage) {
-  GameState.startMarker = "Continue";
+  GameState.startMarker = CONTINUE_MARKER;
   host.At(STEP * 7 / 2, [] {
     EXPECT_EQ(Line(7), "left, you also have to keep the ball out");
     EXPECT_EQ(Line(9), "             good luck.");
@@ -346,7 +346,7 @@ TEST_F(TitleScreenTest, HelpShowsItsTextClippedToThePage) {
 }
 
 TEST_F(TitleScreenTest, AboutShowsItsNineRecords) {
-  GameState.startMarker = "Continue";
+  GameState.startMarker = CONTINUE_MARKER;
   host.At(STEP * 7 / 2, [] {
     const char* expected[] = {"Brakkel was written by Tolvane",
                               "in the summer of 1998,on a 486(66Mhz)",

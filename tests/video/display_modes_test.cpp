@@ -27,8 +27,8 @@ TEST_F(FreshMachine, OpenModeFourSetsUpThreePagesAndClearsAllFourPlanes) {
   EXPECT_EQ(VideoState.maxWindowY, 0);
   EXPECT_EQ(VideoState.virtualHeight, 240);
   for (uint32_t o = 0; o < PLANE_BYTES; ++o) ASSERT_EQ(vga.memory.planes[o], 0u) << o;
-  EXPECT_EQ(VideoState.lowFont, BiosCharacterSet(3));
-  EXPECT_EQ(VideoState.highFont, BiosCharacterSet(4));
+  EXPECT_EQ(VideoState.lowFont, BIOS_LOW_FONT);
+  EXPECT_EQ(VideoState.highFont, BIOS_HIGH_FONT);
 }
 
 TEST_F(FreshMachine, OpenModeFourLeavesTheAdapterUnchainedOnFourHundredEightyLineTiming) {

@@ -33,11 +33,13 @@ class Text : public FreshMachine {
     ASSERT_EQ(OpenMode(4), -1);
     SetDrawPage(WorkPage);
     FillPagePattern(WorkPage);
-    SetFontHalf(low.bytes, 0);
-    SetFontHalf(high.bytes, 1);
+    // The library draws with its own tables: the game's, filled here, and the ROM's.
+    std::memcpy(videoLibrary.gameFont, low.bytes, sizeof low.bytes);
+    SetFontHalf(GAME_FONT, 0);
+    SetFontHalf(BIOS_HIGH_FONT, 1);
   }
   TestFont low{3};
-  TestFont high{7};
+  const uint8_t* high = BiosCharacterSet(4);
 };
 
 std::vector<ExpectedPixel> GlyphPixels(const uint8_t* glyph, int x, int y, uint8_t colour,
@@ -68,7 +70,7 @@ TEST_F(Text, AGlyphInksTheSamePixelsAtEveryXModFour) {
 TEST_F(Text, AGlyphTouchesTwoBytePositionsARowAtAMultipleOfFourAndThreeOtherwise) {
   uint8_t full[1024];
   std::memset(full, 0xFF, sizeof full);
-  SetFontHalf(full, 0);
+  std::memcpy(videoLibrary.gameFont, full, sizeof full);
   for (int16_t x : {40, 41}) {
     FillPagePattern(WorkPage);
     const auto before = SnapshotPlanes();
@@ -110,26 +112,42 @@ TEST_F(Text, CodesFromOneHundredTwentyEightComeFromTheHighFont) {
   const auto before = SnapshotPlanes();
   const char text[] = {static_cast<char>(130), 65, 0};
   TextTransparent(text, 2, 21, 50, 3);
-  std::vector<ExpectedPixel> pixels = GlyphPixels(high.bytes + 8 * 2, 21, 50, 3);
+  std::vector<ExpectedPixel> pixels = GlyphPixels(high + 8 * 2, 21, 50, 3);
   const auto a = GlyphPixels(low.bytes + 8 * 65, 29, 50, 3);
   pixels.insert(pixels.end(), a.begin(), a.end());
   EXPECT_TRUE(PlanesAreSnapshotWith(before, pixels));
 }
 
 TEST_F(Text, SetFontHalfKeepsAReferenceAndChoosesTheHalfByBitZero) {
-  TestFont other(11);
-  SetFontHalf(other.bytes, 2);
-  EXPECT_EQ(VideoState.lowFont, other.bytes);
-  EXPECT_EQ(VideoState.highFont, high.bytes);
-  SetFontHalf(other.bytes, 3);
-  EXPECT_EQ(VideoState.highFont, other.bytes);
+  SetFontHalf(BIOS_LOW_FONT, 2);
+  EXPECT_EQ(VideoState.lowFont, BIOS_LOW_FONT);
+  EXPECT_EQ(VideoState.highFont, BIOS_HIGH_FONT);
+  SetFontHalf(GAME_FONT, 3);
+  EXPECT_EQ(VideoState.highFont, GAME_FONT);
+  // A number that is no table changes neither half.
+  SetFontHalf(FONT_TABLE_COUNT, 0);
+  SetFontHalf(200, 1);
+  EXPECT_EQ(VideoState.lowFont, BIOS_LOW_FONT);
+  EXPECT_EQ(VideoState.highFont, GAME_FONT);
+  SetFontHalf(GAME_FONT, 2);
   // Changing the table afterwards changes the text drawn afterwards.
-  other.bytes[8 * 'Q'] = 0x81;
+  videoLibrary.gameFont[8 * 'Q'] = 0x81;
   const auto before = SnapshotPlanes();
   GlyphTransparent('Q', 100, 100, 5);
-  EXPECT_TRUE(PlanesAreSnapshotWith(before, GlyphPixels(other.bytes + 8 * 'Q', 100, 100, 5)));
+  EXPECT_TRUE(
+      PlanesAreSnapshotWith(before, GlyphPixels(videoLibrary.gameFont + 8 * 'Q', 100, 100, 5)));
   EXPECT_EQ(PagePixel(WorkPage, 100, 100), 5);
   EXPECT_EQ(PagePixel(WorkPage, 107, 100), 5);
+}
+
+TEST_F(Text, AHalfWithoutAFontDrawsBlankGlyphs) {
+  SetFontHalf(NO_FONT, 0);
+  SetFontHalf(NO_FONT, 1);
+  const auto before = SnapshotPlanes();
+  TextTransparent("AB\x82", 3, 40, 40, 9);
+  EXPECT_TRUE(ChangedBytes(before).empty());
+  GlyphOpaque('A', 80, 40, 7, 4);
+  EXPECT_TRUE(PlanesAreSnapshotWith(before, GlyphPixels(low.bytes, 80, 40, 7, 4)));
 }
 
 TEST_F(Text, ABlankGlyphChangesNothingTransparentAndFillsItsCellOpaque) {

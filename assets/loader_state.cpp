@@ -1,0 +1,3 @@
+#include "assets/loader_state.h"
+
+LoaderRecord loaderState;

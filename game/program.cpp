@@ -1,0 +1,3 @@
+#include "game/program.h"
+
+Program program{PlayRecord{}, loaderState, videoLibrary};
