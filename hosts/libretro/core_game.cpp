@@ -384,7 +384,12 @@ bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
   const bool frameOfPlay = header.baseKind == BASE_FRAME_OF_PLAY;
   if (frameOfPlay) {
     StateReader in(body, BaseBytes());
-    if (!ReadSavedMachine(in, loadedMachine) || !ReadSavedProgramState(in, loadedProgram)) {
+    const char* failure = "";
+    if (!ReadSavedMachine(in, loadedMachine, &failure)) {
+      refusal = std::string("the state's machine is damaged: ") + failure;
+      return false;
+    }
+    if (!ReadSavedProgramState(in, loadedProgram)) {
       refusal = "the state's game is damaged";
       return false;
     }
