@@ -6,7 +6,7 @@
 //
 // The seeds in fuzz/corpus/state/ are real states (the title, play, a menu, a message, after a
 // game over); build/tests/libretro/libretro_state_corpus fuzz/corpus/state remakes them.
-// Run with a timeout for hangs: a load that replays too long is a fault too, e.g.
+// Run with a timeout for hangs (a load, or a frame after it, that never ends), e.g.
 //   build-fuzz/fuzz/state_fuzz -timeout=60 fuzz/corpus/state
 #include <libretro-common/libretro.h>
 
@@ -87,6 +87,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   retro_set_input_poll([] {});
   retro_set_input_state(InputState);
   retro_init();
+  // Eight minutes of menu at most to replay, not the day a real load may: under the sanitizers
+  // a day's replay would take most of a minute, and the fuzzer's time goes to the checks.
+  CoreGame::SetReplayFrameLimit(30'000);
   if (!retro_load_game(nullptr)) Fail("the core does not start without content");
   return 0;
 }
