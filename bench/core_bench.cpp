@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <libretro-common/libretro.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/program_entry.h"
+#include "hosts/libretro/core_game.h"
 #include "hosts/common/script.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/dos_files.h"
@@ -133,6 +135,28 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->ArgName("menu_seconds")->Arg(0)->Arg(1)->Arg(10)->Arg(60)
     ->Unit(benchmark::kMicrosecond);
+
+// The longest load a state can ask for: the replay bound's frames since the start, as after a
+// day in the title menu. Made from a state of the menu's first second with its count of
+// frames since the start (the header's eighth word) set to the bound.
+void BM_LoadAtTheReplayBound(benchmark::State& state) {
+  LoadInto(1);
+  std::vector<uint8_t> bytes(retro_serialize_size());
+  if (!retro_serialize(bytes.data(), bytes.size())) state.SkipWithError("refused");
+  constexpr size_t FRAMES_SINCE_BASE_AT = 28;
+  const uint32_t frames = CoreGame::REPLAY_FRAME_LIMIT;
+  std::memcpy(bytes.data() + FRAMES_SINCE_BASE_AT, &frames, sizeof frames);
+  CoreGame::Seal(bytes.data(), bytes.size());
+  for (auto _ : state) {
+    if (!retro_unserialize(bytes.data(), bytes.size())) state.SkipWithError("refused");
+  }
+  state.counters["replayed_frames"] = frames;
+  // Seconds a replayed frame, by the wall clock: the frames run on the core's own thread.
+  state.counters["per_frame"] = benchmark::Counter(
+      frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  retro_unload_game();
+}
+BENCHMARK(BM_LoadAtTheReplayBound)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A step of rewind in play: a load and the frame after it.
 void BM_LoadAndRunInPlay(benchmark::State& state) {

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 constexpr int64_t PICOSECONDS_PER_MS = 1'000'000'000;
+// The longest run the machine is held to: its picoseconds in 64 bits last some 106 days, and
+// the clock's line and frame arithmetic needs room above the time it stands at. Scripts stay
+// within it, and a saved state's clock does.
+constexpr int64_t LONGEST_RUN_MS = int64_t{100} * 86400 * 1000;
 
 // Picoseconds since program start.
 int64_t LogicalNow();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game under AddressSanitizer and UndefinedBehaviorSanitizer: every test, a short soak of
-# seeded random keys, short fuzz runs of the loaders and the script parser (with clang), and
-# a short soak under valgrind (with valgrind and a plain build in build/).
+# seeded random keys, short fuzz runs of the loaders, the script parser and the core's loading
+# of saved states (with clang), and a short soak under valgrind (with valgrind and a plain
+# build in build/).
 #
 #   scripts/robustness.sh                 what CI runs (a few minutes on two cores)
 #   SOAK_FRAMES=7000000 SKIP_TESTS=1 SKIP_FUZZ=1 scripts/robustness.sh   a long soak
@@ -141,12 +142,15 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBRAKKEL_FUZZ=ON -DBRAKKEL_SANITIZE=ON \
       -DBRAKKEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitize_flags" >/dev/null
-    cmake --build build-fuzz -j "$jobs" --target asset_files_fuzz palette_fuzz script_fuzz
-    for target in asset_files palette script; do
+    cmake --build build-fuzz -j "$jobs" --target asset_files_fuzz palette_fuzz script_fuzz \
+      state_fuzz
+    for target in asset_files palette script state; do
       mkdir -p "$scratch/fuzz/$target"
       # New inputs go to the scratch folder; the kept corpus is only read. The target's own
       # folder goes into it too, since a target that crashes does not remove it.
+      # -timeout: an input that runs longer than this is a hang (a load that replays for ever).
       TMPDIR="$scratch/fuzz" build-fuzz/fuzz/${target}_fuzz -max_total_time="$FUZZ_SECONDS" \
+        -timeout=60 \
         -print_final_stats=1 -artifact_prefix="$scratch/fuzz/" "$scratch/fuzz/$target" \
         "$root/fuzz/corpus/$target" \
         >"$scratch/fuzz/$target.log" 2>&1 || {

@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/logical_clock.h"
 #include "machine/time_of_day.h"
 
 namespace {
 
 constexpr size_t MAX_TIME_DIGITS = 15;  // some 30000 years of milliseconds
 // The logical clock counts picoseconds in 64 bits, some 106 days; a script stays within 100.
-constexpr int64_t MAX_SCRIPT_MS = int64_t{100} * SECONDS_PER_DAY * 1000;
+constexpr int64_t MAX_SCRIPT_MS = LONGEST_RUN_MS;
 constexpr int64_t HUNDREDTHS_PER_DAY = int64_t{SECONDS_PER_DAY} * 100;
 // A word echoed in a refusal: enough to find it, never a flood on the terminal.
 constexpr size_t MAX_ECHOED_CHARACTERS = 40;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "game/frame_loop.h"
@@ -11,6 +12,7 @@
 #include "machine/machine.h"
 #include "machine/saved_machine.h"
 #include "machine/state_bytes.h"
+#include "machine/time_of_day.h"
 
 namespace {
 
@@ -18,8 +20,8 @@ namespace {
 struct AbandonedRun {};
 
 constexpr char STATE_MAGIC[8] = "BRAKKEL";
-// Raised whenever the layout of what a state holds changes.
-constexpr uint32_t STATE_FORMAT = 1;
+// Raised whenever the layout of what a state holds, or what it is checked for, changes.
+constexpr uint32_t STATE_FORMAT = 2;
 // Key events handed in one stretch away from play (a key's down and up are two).
 constexpr uint32_t KEY_LOG_CAPACITY = 1024;
 
@@ -34,14 +36,14 @@ struct StateHeader {
   uint32_t keyCount;
   uint32_t unused;
   int64_t startHundredths;
-  uint64_t checksum;  // of everything after the header
+  uint64_t checksum;  // of the header with this field zero, and everything after it
 };
+static_assert(sizeof(StateHeader) % 8 == 0, "the checksum runs on into the body by whole words");
 
 size_t BaseBytes() { return SavedMachineBytes() + SavedProgramStateBytes(); }
 
 // Eight bytes at a time: a state is a third of a megabyte, saved every frame for rewind.
-uint64_t Checksum(const uint8_t* data, size_t size) {
-  uint64_t hash = 0xCBF29CE484222325u;
+uint64_t Checksum(const uint8_t* data, size_t size, uint64_t hash = 0xCBF29CE484222325u) {
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     uint64_t word;
@@ -51,6 +53,22 @@ uint64_t Checksum(const uint8_t* data, size_t size) {
   }
   for (; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001B3u;
   return hash;
+}
+
+// The whole state's checksum: every header field is under it, so that no flipped bit in the
+// header loads as another moment or another game.
+uint64_t StateChecksum(StateHeader header, const uint8_t* body, size_t bodyBytes) {
+  header.checksum = 0;
+  uint8_t headerBytes[sizeof header];
+  std::memcpy(headerBytes, &header, sizeof header);
+  return Checksum(body, bodyBytes, Checksum(headerBytes, sizeof headerBytes));
+}
+
+bool AllZero(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] != 0) return false;
+  }
+  return true;
 }
 
 // A loaded frame of play, before it is put in place: static, as the machine is too large
@@ -237,7 +255,7 @@ void CoreGame::Retrace() {
   }
   if (FrameLoopAwaitsRetrace() && ClockAtRetraceStart()) {
     TakeBase();
-  } else {
+  } else if (framesSinceBase_ < UINT32_MAX) {  // long refused by then: see Save
     ++framesSinceBase_;
   }
   Park();
@@ -262,6 +280,11 @@ bool CoreGame::Save(uint8_t* data, size_t size, std::string& refusal) {
     refusal = "too many keys since the last frame of play";
     return false;
   }
+  if (framesSinceBase_ > replayFrameLimit_) {
+    refusal = "too long since the last frame of play (a load would replay more than " +
+              std::to_string(replayFrameLimit_) + " frames)";
+    return false;
+  }
   StateHeader header{};
   std::memcpy(header.magic, STATE_MAGIC, sizeof header.magic);
   header.format = STATE_FORMAT;
@@ -279,10 +302,22 @@ bool CoreGame::Save(uint8_t* data, size_t size, std::string& refusal) {
   if (!keyLog_.empty()) {
     std::memcpy(body + BaseBytes(), keyLog_.data(), keyLog_.size() * sizeof(HandedKey));
   }
-  header.checksum = Checksum(body, bodyBytes);
+  header.checksum = StateChecksum(header, body, bodyBytes);
   std::memcpy(data, &header, sizeof header);
   std::memset(data + StateBytes(), 0, size - StateBytes());
   return true;
+}
+
+void CoreGame::Seal(uint8_t* data, size_t size) {
+  if (size < StateBytes()) return;
+  StateHeader header{};
+  std::memcpy(&header, data, sizeof header);
+  header.checksum = StateChecksum(header, data + sizeof header, StateBytes() - sizeof header);
+  std::memcpy(data, &header, sizeof header);
+}
+
+uint32_t CoreGame::SetReplayFrameLimit(uint32_t frames) {
+  return std::exchange(replayFrameLimit_, frames);
 }
 
 bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
@@ -307,21 +342,41 @@ bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
     return false;
   }
   const uint8_t* body = data + sizeof header;
-  if (Checksum(body, StateBytes() - sizeof header) != header.checksum) {
+  const size_t bodyBytes = StateBytes() - sizeof header;
+  if (StateChecksum(header, body, bodyBytes) != header.checksum) {
     refusal = "the state is damaged (its checksum is wrong)";
     return false;
   }
+  // Under a good checksum every field is still checked: a state is bytes from anywhere.
   const bool knownBase =
       header.baseKind == BASE_PROGRAM_START || header.baseKind == BASE_FRAME_OF_PLAY;
-  if (!knownBase || header.keyCount > KEY_LOG_CAPACITY) {
-    refusal = "the state is damaged";
+  if (!knownBase || header.keyCount > KEY_LOG_CAPACITY || header.unused != 0 ||
+      header.startHundredths < 0 || header.startHundredths >= HUNDREDTHS_PER_DAY) {
+    refusal = "the state is damaged (its header holds what no state holds)";
+    return false;
+  }
+  if (header.framesSinceBase > replayFrameLimit_) {
+    refusal = "the state would replay " + std::to_string(header.framesSinceBase) +
+              " frames, more than the " + std::to_string(replayFrameLimit_) + " a load may";
+    return false;
+  }
+  // What Save leaves zero is zero: the base of a state saved before any play, and the key
+  // log's slots past its keys.
+  const uint8_t* keyBytes = body + BaseBytes();
+  const size_t usedKeyBytes = size_t{header.keyCount} * sizeof(HandedKey);
+  const bool zerosWhereUnused =
+      (header.baseKind == BASE_FRAME_OF_PLAY || AllZero(body, BaseBytes())) &&
+      AllZero(keyBytes + usedKeyBytes, KEY_LOG_CAPACITY * sizeof(HandedKey) - usedKeyBytes);
+  if (!zerosWhereUnused) {
+    refusal = "the state is damaged (bytes it leaves unused are not zero)";
     return false;
   }
   std::vector<HandedKey> keys(header.keyCount);
-  if (!keys.empty()) std::memcpy(keys.data(), body + BaseBytes(), keys.size() * sizeof(HandedKey));
+  if (!keys.empty()) std::memcpy(keys.data(), keyBytes, usedKeyBytes);
   for (size_t i = 0; i < keys.size(); ++i) {
     const bool inOrder = i == 0 || keys[i].frame >= keys[i - 1].frame;
-    if (!inOrder || keys[i].frame > header.framesSinceBase || FindKeyById(keys[i].key) == nullptr) {
+    if (!inOrder || keys[i].frame > header.framesSinceBase || keys[i].down > 1 ||
+        keys[i].unused != 0 || FindKeyById(keys[i].key) == nullptr) {
       refusal = "the state's keys are damaged";
       return false;
     }
@@ -329,7 +384,12 @@ bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
   const bool frameOfPlay = header.baseKind == BASE_FRAME_OF_PLAY;
   if (frameOfPlay) {
     StateReader in(body, BaseBytes());
-    if (!ReadSavedMachine(in, loadedMachine) || !ReadSavedProgramState(in, loadedProgram)) {
+    const char* failure = "";
+    if (!ReadSavedMachine(in, loadedMachine, &failure)) {
+      refusal = std::string("the state's machine is damaged: ") + failure;
+      return false;
+    }
+    if (!ReadSavedProgramState(in, loadedProgram)) {
       refusal = "the state's game is damaged";
       return false;
     }

@@ -58,6 +58,15 @@ class CoreGame final : private RunHost {
   // Loads a state in place of the run; false, with the reason and the run untouched, when the
   // bytes are not a state of this core.
   bool Load(const uint8_t* data, size_t size, std::string& refusal);
+  // Writes the checksum a state of these bytes has (for tools that make states by hand:
+  // the fuzzer, and the tests of what a load checks behind the checksum).
+  static void Seal(uint8_t* data, size_t size);
+
+  // The most frames a load may replay: a day away from play, far above any real stay in a
+  // menu, and a load of a second or two. Saving later than that is refused. The tests lower
+  // it; returns the limit it replaces.
+  static constexpr uint32_t REPLAY_FRAME_LIMIT = 24 * 60 * 60 * 60;
+  static uint32_t SetReplayFrameLimit(uint32_t frames);
 
  private:
   enum class Phase { Idle, Starting, Running, Parked, Ended };
@@ -98,6 +107,8 @@ class CoreGame final : private RunHost {
   std::vector<HandedKey> keyLog_;
   bool keyLogFull_ = false;
   uint32_t framesSinceBase_ = 0;
+
+  static inline uint32_t replayFrameLimit_ = REPLAY_FRAME_LIMIT;
 
   // A load under way: the frames to play again, and the keys to hand the machine on the way.
   bool restoring_ = false;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,16 +71,30 @@ TEST_F(CoreTest, TellsTheFrontendWhatItIs) {
   retro_get_system_av_info(&av);
   EXPECT_EQ(av.geometry.base_width, 320u);
   EXPECT_EQ(av.geometry.base_height, 240u);
+  // The largest picture: the BIOS's 80 x 25 text screen at the start and the end (see the
+  // quit test); a frontend sizes its buffers by these.
+  EXPECT_EQ(av.geometry.max_width, 640u);
+  EXPECT_EQ(av.geometry.max_height, 400u);
   EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
   // Mode 4 draws 527 lines of 800 dots at 25.175 MHz.
   EXPECT_NEAR(av.timing.fps, 25'175'000.0 / (800.0 * 527.0), 1e-9);
   EXPECT_EQ(av.timing.sample_rate, 0.0) << "no sound";
   EXPECT_TRUE(frontend.HasKeyboardCallback());
+  EXPECT_TRUE(frontend.DescriptorsTerminated()) << "the list ends in a null description";
   ASSERT_EQ(frontend.Descriptors().size(), 9u);
+  std::set<unsigned> ids;
   for (const retro_input_descriptor& d : frontend.Descriptors()) {
+    EXPECT_EQ(d.port, 0u) << "player one";
     EXPECT_EQ(d.device, unsigned{RETRO_DEVICE_JOYPAD});
+    EXPECT_EQ(d.index, 0u);
     EXPECT_NE(std::string(d.description), "");
+    EXPECT_TRUE(ids.insert(d.id).second) << "button " << d.id << " described twice";
   }
+  const std::set<unsigned> padButtons = {
+      RETRO_DEVICE_ID_JOYPAD_UP,    RETRO_DEVICE_ID_JOYPAD_DOWN, RETRO_DEVICE_ID_JOYPAD_LEFT,
+      RETRO_DEVICE_ID_JOYPAD_RIGHT, RETRO_DEVICE_ID_JOYPAD_A,    RETRO_DEVICE_ID_JOYPAD_B,
+      RETRO_DEVICE_ID_JOYPAD_START, RETRO_DEVICE_ID_JOYPAD_L,    RETRO_DEVICE_ID_JOYPAD_R};
+  EXPECT_EQ(ids, padButtons) << "the buttons the game's keys are on";
 }
 
 // One retro_run is one frame: the logical clock moves from one frame's start to the next.
@@ -100,6 +115,11 @@ TEST_F(CoreTest, EachRunIsOneFrameOfTheLogicalClock) {
     EXPECT_EQ(frameOf(LogicalNow()), frameOf(before) + 1) << "in play, run " << i;
   }
   EXPECT_EQ(frontend.FramesShown(), 205 + FIRST_FRAME_OF_PLAY + 5) << "a picture every run";
+  // And the pad as it is at that frame: a poll every run, each followed by reads of the pad,
+  // and no read before a run's poll.
+  EXPECT_EQ(frontend.Polls(), 205 + FIRST_FRAME_OF_PLAY + 5);
+  EXPECT_EQ(frontend.PollsFollowedByReads(), frontend.Polls());
+  EXPECT_EQ(frontend.ReadsWithoutPoll(), 0);
 }
 
 TEST_F(CoreTest, TheTitleAfter300FramesIsTheHeadlessShotOfThatMoment) {
@@ -202,6 +222,10 @@ TEST_F(CoreTest, QuitAsksTheFrontendToShutDownWithTheCreditLineInItsLog) {
   EXPECT_TRUE(credited) << "the log has " << frontend.LogLines().size() << " lines";
   const RgbPicture last = frontend.Frame();
   EXPECT_EQ(last.width, 640u) << "the text screen";
+  retro_system_av_info av{};
+  retro_get_system_av_info(&av);
+  EXPECT_LE(last.width, av.geometry.max_width) << "within the largest picture the core gave";
+  EXPECT_LE(last.height, av.geometry.max_height);
   const int shown = frontend.FramesShown();
   frontend.Run(2);
   EXPECT_EQ(frontend.FramesShown(), shown + 2);

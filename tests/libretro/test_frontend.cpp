@@ -39,7 +39,10 @@ void TestFrontend::Unload() {
 }
 
 void TestFrontend::Run(int frames) {
-  for (int i = 0; i < frames; ++i) retro_run();
+  for (int i = 0; i < frames; ++i) {
+    polledThisRun_ = false;
+    retro_run();
+  }
 }
 
 void TestFrontend::Tap(unsigned button) {
@@ -79,8 +82,14 @@ bool TestFrontend::Environment(unsigned command, void* data) {
       return true;
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS: {
       self.descriptors_.clear();
-      for (auto* d = static_cast<const retro_input_descriptor*>(data); d->description; ++d) {
-        self.descriptors_.push_back(*d);
+      self.descriptorsTerminated_ = false;
+      const auto* list = static_cast<const retro_input_descriptor*>(data);
+      for (size_t i = 0; i < MAX_DESCRIPTORS; ++i) {
+        if (list[i].description == nullptr) {
+          self.descriptorsTerminated_ = true;
+          break;
+        }
+        self.descriptors_.push_back(list[i]);
       }
       return true;
     }
@@ -116,7 +125,20 @@ void TestFrontend::Video(const void* data, unsigned width, unsigned height, size
   }
 }
 
+void TestFrontend::InputPoll() {
+  TestFrontend& self = *current_;
+  ++self.polls_;
+  self.pollUnread_ = true;
+  self.polledThisRun_ = true;
+}
+
 int16_t TestFrontend::InputState(unsigned port, unsigned device, unsigned, unsigned id) {
+  TestFrontend& self = *current_;
+  if (self.pollUnread_) {
+    ++self.pollsRead_;
+    self.pollUnread_ = false;
+  }
+  if (!self.polledThisRun_) ++self.readsWithoutPoll_;
   if (port != 0 || device != RETRO_DEVICE_JOYPAD || id >= 16) return 0;
   return current_->buttons_[id] ? 1 : 0;
 }

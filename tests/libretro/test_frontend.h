@@ -44,13 +44,23 @@ class TestFrontend {
   const std::vector<std::string>& Messages() const { return messages_; }
   retro_pixel_format PixelFormat() const { return pixelFormat_; }
   bool NoGameSupported() const { return noGame_; }
+  // The input descriptors up to their terminator (a null description); the terminator found
+  // within MAX_DESCRIPTORS of the start, as a frontend relies on it.
+  static constexpr size_t MAX_DESCRIPTORS = 64;
   const std::vector<retro_input_descriptor>& Descriptors() const { return descriptors_; }
+  bool DescriptorsTerminated() const { return descriptorsTerminated_; }
+  // Input polls, and those of them that the core followed with a read of the pad (before the
+  // next poll), and reads in a run before its poll: a core that polls and never reads, or
+  // reads without a poll, shows here.
+  int Polls() const { return polls_; }
+  int PollsFollowedByReads() const { return pollsRead_; }
+  int ReadsWithoutPoll() const { return readsWithoutPoll_; }
   bool HasKeyboardCallback() const { return keyboard_ != nullptr; }
 
  private:
   static bool Environment(unsigned command, void* data);
   static void Video(const void* data, unsigned width, unsigned height, size_t pitch);
-  static void InputPoll() { ++current_->polls_; }
+  static void InputPoll();
   static int16_t InputState(unsigned port, unsigned device, unsigned index, unsigned id);
   static void LogLine(retro_log_level level, const char* format, ...);
 
@@ -62,11 +72,16 @@ class TestFrontend {
   unsigned height_ = 0;
   int framesShown_ = 0;
   int polls_ = 0;
+  int pollsRead_ = 0;
+  int readsWithoutPoll_ = 0;
+  bool pollUnread_ = false;  // polled, no read since
+  bool polledThisRun_ = false;
   bool shutdownAsked_ = false;
   bool videoEnabled_ = true;
   bool noGame_ = false;
   retro_pixel_format pixelFormat_ = RETRO_PIXEL_FORMAT_0RGB1555;
   std::vector<retro_input_descriptor> descriptors_;
+  bool descriptorsTerminated_ = false;
   retro_keyboard_event_t keyboard_ = nullptr;
   std::vector<std::string> log_;
   std::vector<std::string> messages_;
