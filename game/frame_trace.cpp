@@ -110,7 +110,8 @@ void WriteFrameTrace() {
   std::fprintf(traceFile,
                "f=%lld t=%lld key=%u lvl=%d lives=%d x=%.9g y=%.9g dx=%.9g dy=%.9g pd=%d hc=%d "
                "r=%d pads=",
-               static_cast<long long>(program.play.traceFrame), static_cast<long long>(LogicalMs()), unsigned{controlsScancode},
+               static_cast<long long>(program.play.traceFrame),
+               static_cast<long long>(LogicalMs()), unsigned{controlsScancode},
                GameState.levelNumber, GameSettings.lives, static_cast<double>(GameState.ballX),
                static_cast<double>(GameState.ballY), static_cast<double>(GameState.ballDX),
                static_cast<double>(GameState.ballDY), GameState.padDelta, GameState.padHitCountdown,
