@@ -390,7 +390,7 @@ bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
       return false;
     }
     if (!ReadSavedProgramState(in, loadedProgram)) {
-      refusal = "the state's game is damaged";
+      refusal = std::string("the state's game is damaged: ") + RefusedProgramField();
       return false;
     }
   }

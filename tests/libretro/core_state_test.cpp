@@ -324,4 +324,41 @@ TEST_F(CoreStateTest, TheKeyLogHoldsItsCapacityAndEmptiesAtTheNextFrameOfPlay) {
   EXPECT_TRUE(frontend.Save() == lastSaved);
 }
 
+// The checks refuse only what play cannot reach: a long game of random buttons (menus, the
+// setup, brightness steps, lost balls, game overs) saves at every frame, and every state it
+// saves loads and saves again as the same bytes.
+TEST_F(CoreStateTest, EveryStateOfALongRandomGameLoads) {
+  ASSERT_TRUE(frontend.Load());
+  const unsigned buttons[] = {RETRO_DEVICE_ID_JOYPAD_LEFT,  RETRO_DEVICE_ID_JOYPAD_RIGHT,
+                              RETRO_DEVICE_ID_JOYPAD_UP,    RETRO_DEVICE_ID_JOYPAD_DOWN,
+                              RETRO_DEVICE_ID_JOYPAD_A,     RETRO_DEVICE_ID_JOYPAD_B,
+                              RETRO_DEVICE_ID_JOYPAD_START, RETRO_DEVICE_ID_JOYPAD_L,
+                              RETRO_DEVICE_ID_JOYPAD_R};
+  // A small fixed generator: the same game every run. Start (the title menu) and its Quit
+  // are rare, so most of the game is play.
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  int saved = 0, played = 0;
+  for (int frame = 0; frame < 6000 && !frontend.ShutdownAsked(); ++frame) {
+    if (next(8) == 0) {
+      const unsigned button = buttons[next(std::size(buttons))];
+      const bool rare = button == RETRO_DEVICE_ID_JOYPAD_START;
+      if (!rare || next(20) == 0) frontend.Hold(button, next(2) == 0);
+    }
+    frontend.Run();
+    if (FrameLoopAwaitsRetrace()) ++played;
+    const std::vector<uint8_t> state = frontend.Save();
+    if (state.empty()) continue;  // the key log away from play, or the game's end
+    ++saved;
+    ASSERT_TRUE(frontend.Restore(state))
+        << "frame " << frame << ": " << frontend.LogLines().back();
+    ASSERT_TRUE(frontend.Save() == state) << "frame " << frame;
+  }
+  EXPECT_GT(saved, 5000) << "states saved";
+  EXPECT_GT(played, 1000) << "frames of play";
+}
+
 }  // namespace
