@@ -62,6 +62,13 @@ bool CheckKeyboard(const KeyboardState& keyboard, int64_t now, const char** fail
       !IsBool(keyboard.consulted)) {
     return Fails(failure, "the keyboard's keys down");
   }
+  // Only a key the keyboard has can be down: a frontend releases what it finds down and
+  // does not hold, and a release of a key nobody knows would be logged every frame.
+  for (size_t id = 0; id < KEY_ID_COUNT; ++id) {
+    if ((keyboard.hostDown[id] || keyboard.held[id]) && !KnownKey(static_cast<KeyId>(id))) {
+      return Fails(failure, "the keyboard's keys down");
+    }
+  }
   if (keyboard.repeating && keyboard.repeatKey == nullptr) {
     return Fails(failure, "the keyboard's repeating key");
   }

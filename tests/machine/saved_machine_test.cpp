@@ -21,6 +21,15 @@
 
 namespace {
 
+// A key id inside the keyboard's tables that no key has.
+KeyId UnknownKeyId() {
+  for (size_t id = 1; id < KEY_ID_COUNT; ++id) {
+    if (FindKeyById(static_cast<KeyId>(id)) == nullptr) return static_cast<KeyId>(id);
+  }
+  ADD_FAILURE() << "every key id is a key";
+  return 0;
+}
+
 std::vector<uint8_t> SavedBytes() {
   std::vector<uint8_t> bytes(SavedMachineBytes());
   StateWriter out(bytes.data(), bytes.size());
@@ -148,6 +157,11 @@ TEST(SavedMachine, AValueNoRunLeavesIsRefusedSayingWhat) {
        [](Machine& m) { PutByte(m.keyboard.pending[3].down, 2); }, "waiting"},
       {"a key-down byte", [](Machine& m) { PutByte(m.keyboard.held[30], 2); }, "keys down"},
       {"a host key-down byte", [](Machine& m) { PutByte(m.keyboard.hostDown[30], 0xFF); },
+       "keys down"},
+      // The fault a fuzzer found: a frontend released such a key every frame, logging it.
+      {"a key nobody has, down", [](Machine& m) { m.keyboard.hostDown[UnknownKeyId()] = true; },
+       "keys down"},
+      {"a key nobody has, held", [](Machine& m) { m.keyboard.held[UnknownKeyId()] = true; },
        "keys down"},
       {"repeating without a key",
        [](Machine& m) {
