@@ -4,6 +4,7 @@
 // and both come back in play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,12 +15,15 @@
 #include <vector>
 
 #include "game/frame_loop.h"
+#include "game/program.h"
 #include "game/program_state.h"
 #include "hosts/libretro/core_game.h"
 #include "machine/saved_machine.h"
+#include "machine/state_bytes.h"
 #include "machine/time_of_day.h"
 #include "machine/vga.h"
 #include "machine/video_bios.h"
+#include "video/display_modes.h"
 #include "tests/libretro/core_session.h"
 #include "tests/libretro/rgb_picture.h"
 #include "tests/libretro/test_frontend.h"
@@ -171,6 +175,57 @@ TEST_F(CoreStateTest, AStateWithAValueNoSaveWritesIsRefusedAndTheGameGoesOnAsWit
     std::vector<uint8_t> crafted = good;
     c.change(crafted);
     CoreGame::Seal(crafted.data(), crafted.size());
+    ExpectRefusedWithTheGameUnchanged(crafted, c.logged);
+  }
+}
+
+// The live program, changed, as a state's program part: what a state made by hand from a
+// real one holds. The program is put back as it was afterwards.
+std::vector<uint8_t> ProgramBytesWith(const std::function<void()>& change) {
+  std::vector<uint8_t> before(SavedProgramStateBytes());
+  StateWriter keep(before.data(), before.size());
+  SaveProgramState(keep);
+  change();
+  std::vector<uint8_t> changed(SavedProgramStateBytes());
+  StateWriter out(changed.data(), changed.size());
+  SaveProgramState(out);
+  static SavedProgramState original;
+  StateReader back(before.data(), before.size());
+  EXPECT_TRUE(ReadSavedProgramState(back, original));
+  RestoreProgramState(original);
+  return changed;
+}
+
+// The program's values that broke memory or took seconds a frame, in a state of play with its
+// checksum made right: each is refused, naming its field, with the game as it was.
+TEST_F(CoreStateTest, AStateOfPlayWithAProgramValuePlayCannotReachIsRefused) {
+  ASSERT_TRUE(frontend.Load());
+  RunSession(frontend, INTO_PLAY, FIRST_FRAME_OF_PLAY + 30, {});
+  ASSERT_TRUE(FrameLoopAwaitsRetrace());
+  TakeTheMoment();
+  const size_t programAt = MachineAt(SavedMachineBytes());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* logged;
+  } cases[] = {
+      {"a block-field cell of 30000", [] { BlockField[5][7] = 30000; }, "BlockField"},
+      {"a colour-chain row of 30000", [] { ColourChain[1].row = 30000; }, "ColourChain"},
+      {"both fonts 0",
+       [] {
+         VideoState.lowFont = NO_FONT;
+         VideoState.highFont = NO_FONT;
+       },
+       "lowFont"},
+      {"a page size of F0000000h", [] { VideoState.pageBytes = 0xF0000000u; }, "pageBytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> crafted = moment;
+    const std::vector<uint8_t> program = ProgramBytesWith(c.change);
+    std::copy(program.begin(), program.end(), crafted.begin() + static_cast<ptrdiff_t>(programAt));
+    CoreGame::Seal(crafted.data(), crafted.size());
+    ASSERT_FALSE(crafted == moment);
     ExpectRefusedWithTheGameUnchanged(crafted, c.logged);
   }
 }
