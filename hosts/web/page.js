@@ -18,6 +18,7 @@
   const KEY_DOWN = 1;
   const RELEASE_ALL = 2;
 
+  const panel = document.getElementById('game');
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -25,6 +26,8 @@
   const ended = document.getElementById('ended');
   const report = document.getElementById('report');
   const exitLine = document.getElementById('exit');
+  const padNote = document.getElementById('pad-note');
+  const fullScreenButton = document.getElementById('fullscreen');
   let image = null;
   let running = false;
   // What the game printed (its credit line, a stop report), and the host's own complaints,
@@ -69,7 +72,10 @@
   // Game controllers in the browser's standard layout, with the RetroPad's mapping of the
   // other hosts: the d-pad the arrows, A (the bottom face button) Enter, B (the right one)
   // Space, Start Esc, the shoulders darker and brighter. Read once an animation frame; only
-  // the changes become key events, so a button held is one key down however long.
+  // the changes become key events, so a button held is one key down however long. Only the
+  // standard layout says which button is which: a controller the browser gives none (Firefox
+  // and WebKit do so for some) is not read, and the page says so, rather than its buttons 12
+  // to 15 being taken for a d-pad they may not be.
   const PAD_BUTTONS = [
     [12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
     [0, 'Enter'], [1, 'Space'], [9, 'Escape'], [4, 'F11'], [5, 'F12'],
@@ -80,8 +86,13 @@
     if (!running || !navigator.getGamepads) return;
     // A key is held while a button of any connected controller holds it; one unplugged lets go.
     const now = new Set();
+    const unread = [];
     for (const pad of navigator.getGamepads()) {
       if (!pad || !pad.connected) continue;
+      if (pad.mapping !== 'standard') {
+        unread.push(pad.id);
+        continue;
+      }
       for (const [button, code] of PAD_BUTTONS) {
         if (pad.buttons[button]?.pressed) now.add(code);
       }
@@ -89,6 +100,9 @@
     for (const code of padHeld) if (!now.has(code)) letGo(code, 'pad');
     for (const code of now) if (!padHeld.has(code)) hold(code, 'pad');
     padHeld = now;
+    const note = unread.map((id) => `The controller "${id}" is not read: this browser does not ` +
+      'say which of its buttons is which (it has no standard layout).').join(' ');
+    if (padNote.textContent !== note) padNote.textContent = note;
   }
   requestAnimationFrame(pollPads);
 
@@ -140,47 +154,68 @@
     return { width: padding + boxes.reduce((sum, box) => sum + gap + box.width, 0), height: padding };
   }
 
-  // The largest whole multiple of 320 x 240 device pixels that fits; a smaller space gets the
-  // largest 4:3 area that fits. Any picture (the text screen too) fills that 4:3 area.
-  function layout() {
-    const full = document.fullscreenElement === stage;
-    const controls = touchControlsRoom();
-    // Room for the page's margins and the lines below the picture; a touch screen shows only
-    // the full-screen button there, not the lines about keys.
-    const lines = touchInput.matches ? 64 : 140;
-    const room = full
-      ? { width: window.innerWidth - controls.width, height: window.innerHeight - controls.height }
-      : {
-        width: window.innerWidth - 32 - controls.width,
-        height: window.innerHeight - lines - controls.height,
-      };
-    // The room is in CSS pixels, the multiple one of device pixels: a phone or a high-density
-    // screen has two or three of them to a CSS pixel (a zoomed page a fraction more).
-    const scale = window.devicePixelRatio || 1;
+  // The largest whole multiple of 320 x 240 device pixels that fits in room (CSS pixels); a
+  // smaller space gets the largest 4:3 area that fits. The room is in CSS pixels, the
+  // multiple one of device pixels: a phone or a high-density screen has two or three of them
+  // to a CSS pixel (a zoomed page a fraction more). Returns the width in device pixels.
+  function pictureWidth(room, scale) {
     const roomWidth = room.width * scale;
     const roomHeight = room.height * scale;
-    let width;
     const multiple = Math.floor(Math.min(roomWidth / PLAY_WIDTH, roomHeight / PLAY_HEIGHT));
-    if (multiple >= 1) {
-      width = multiple * PLAY_WIDTH;
+    if (multiple >= 1) return multiple * PLAY_WIDTH;
+    return Math.max(1, Math.floor(Math.min(roomWidth, roomHeight * PLAY_WIDTH / PLAY_HEIGHT)));
+  }
+
+  // Any picture (the text screen too) fills the 4:3 area pictureWidth gives.
+  function layout() {
+    const full = document.fullscreenElement === panel;
+    const controls = touchControlsRoom();
+    const scale = window.devicePixelRatio || 1;
+    let width;
+    if (full) {
+      // Alone on the screen but for the full-screen button in its corner, which the picture
+      // (centred) leaves free, beside it or below it, whichever leaves the larger picture.
+      const room = {
+        width: window.innerWidth - controls.width,
+        height: window.innerHeight - controls.height,
+      };
+      const corner = fullScreenButton.getBoundingClientRect();
+      const besideButton = { ...room, width: room.width - 2 * (window.innerWidth - corner.left) };
+      const belowButton = { ...room, height: room.height - 2 * corner.bottom };
+      width = Math.max(pictureWidth(besideButton, scale), pictureWidth(belowButton, scale));
     } else {
-      width = Math.max(1, Math.floor(Math.min(roomWidth, roomHeight * PLAY_WIDTH / PLAY_HEIGHT)));
+      // Room for the page's margins and the lines below the picture; a touch screen shows
+      // only the full-screen button there, not the lines about keys.
+      const lines = touchInput.matches ? 64 : 140;
+      width = pictureWidth({
+        width: window.innerWidth - 32 - controls.width,
+        height: window.innerHeight - lines - controls.height,
+      }, scale);
     }
     canvas.style.width = width / scale + 'px';
     canvas.style.height = (width * PLAY_HEIGHT / PLAY_WIDTH) / scale + 'px';
   }
+  // The game panel goes full screen with the button in it, so that the page's own control
+  // leaves full screen as well as the browser's Esc; there it is a small ✕ in a corner.
+  function fullScreenChange() {
+    const full = document.fullscreenElement === panel;
+    fullScreenButton.textContent = full ? '✕' : 'Full screen';
+    fullScreenButton.setAttribute('aria-label', full ? 'Leave full screen' : 'Full screen');
+    fullScreenButton.title = full ? 'Leave full screen' : '';
+    layout();
+  }
   window.addEventListener('resize', layout);
   touchInput.addEventListener('change', layout);
-  document.addEventListener('fullscreenchange', layout);
+  document.addEventListener('fullscreenchange', fullScreenChange);
   layout();
 
-  document.getElementById('fullscreen').addEventListener('click', (event) => {
-    event.currentTarget.blur();
+  fullScreenButton.addEventListener('click', () => {
+    fullScreenButton.blur();
     canvas.focus();
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch((error) => {
+    } else if (panel.requestFullscreen) {
+      panel.requestFullscreen().catch((error) => {
         status.textContent = 'Full screen is not allowed here: ' + error.message;
       });
     }

@@ -8,7 +8,8 @@ struct WebCodeKey {
 };
 
 // By position on the keyboard, as scancode set 1 numbers the keys (US layout); the browser's
-// codes name positions too, so a French or German keyboard plays with the same keys.
+// codes name positions too, so a French or German keyboard plays with the same keys. The
+// keypad's Enter is Enter, as in the window and the core.
 constexpr WebCodeKey WebCodeKeys[] = {
     {"Escape", 1},
     {"Digit1", 2},
@@ -38,6 +39,7 @@ constexpr WebCodeKey WebCodeKeys[] = {
     {"BracketLeft", 26},
     {"BracketRight", 27},
     {"Enter", 28},
+    {"NumpadEnter", 28},
     {"ControlLeft", 29},
     {"KeyA", 30},
     {"KeyS", 31},

@@ -7,7 +7,8 @@ struct ScancodeKey {
   KeyId id;
 };
 
-// By position on the keyboard, as scancode set 1 numbers the keys (US layout).
+// By position on the keyboard, as scancode set 1 numbers the keys (US layout). The keypad's
+// Enter is Enter, as in the page and the core.
 constexpr ScancodeKey ScancodeKeys[] = {
     {SDL_SCANCODE_ESCAPE, 1},
     {SDL_SCANCODE_1, 2},
@@ -37,6 +38,7 @@ constexpr ScancodeKey ScancodeKeys[] = {
     {SDL_SCANCODE_LEFTBRACKET, 26},
     {SDL_SCANCODE_RIGHTBRACKET, 27},
     {SDL_SCANCODE_RETURN, 28},
+    {SDL_SCANCODE_KP_ENTER, 28},
     {SDL_SCANCODE_LCTRL, 29},
     {SDL_SCANCODE_A, 30},
     {SDL_SCANCODE_S, 31},

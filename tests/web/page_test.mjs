@@ -1,8 +1,10 @@
 // The web page in headless Chromium: its pictures equal, pixel for pixel, the headless host's
-// screenshots of the same keys, the keys reach the game through the browser and so do a game
-// controller's buttons (a stand-in for the browser's controllers) and, on an emulated touch
+// screenshots of the same keys, the keys reach the game through the browser (the keypad's
+// Enter as Enter) and so do a game controller's buttons (a stand-in for the browser's
+// controllers; one without the standard layout is not read) and, on an emulated touch
 // screen, the touch controls beside the picture, the browser's own meaning of the game's keys
-// is held back, and the credit line shows when the game ends.
+// is held back, full screen is entered and left by the page's button, and the credit line
+// shows when the game ends.
 // Needs BRAKKEL (the native executable), BRAKKEL_GAME_DIR (its game files), BRAKKEL_WEB_PAGE
 // (the built page folder), and BRAKKEL_BROKEN_GAME_DIR with BRAKKEL_WEB_BROKEN_PAGE (the same
 // with a game file that cannot be read); run.sh sets them.
@@ -37,9 +39,11 @@ const EACH_TEST = { timeout: TEST_WAIT_MS };
 const TITLE_FRAMES_PER_SECOND = 59.71;
 const TEXT_FRAMES_PER_SECOND = 70.09;
 
+// The browser's key for each key the tests press.
 const KEY_ROWS = {
   Down: 'ArrowDown',
   Enter: 'Enter',
+  KeypadEnter: 'NumpadEnter',
 };
 
 // A headless run of the same key presses: each name in keys is pressed (down, then up 40 ms
@@ -135,13 +139,14 @@ async function pressKeys(page, keys) {
 }
 
 // Runs in the page: whether the picture is laid out at size (in CSS pixels), with the element
-// named by full alone on the screen where full is given.
+// named by full alone on the screen where full is given (any element where it is true).
 function laidOut({ size, full }) {
   const box = document.getElementById('screen').getBoundingClientRect();
   const alone = document.fullscreenElement?.id ?? null;
   const status = document.getElementById('status').textContent;
   return {
-    done: box.width === size[0] && box.height === size[1] && (full === null || alone === full),
+    done: box.width === size[0] && box.height === size[1] &&
+      (full === null || (full === true ? alone !== null : alone === full)),
     seen: `the picture at ${box.width} x ${box.height} in a ${innerWidth} x ${innerHeight} ` +
       `window of ${devicePixelRatio} device pixels a pixel, ${alone ? `#${alone}` : 'nothing'} full screen` +
       (status ? `, the status line "${status}"` : ''),
@@ -160,16 +165,16 @@ function waitForEnd(page) {
 }
 
 // A stand-in for the browser's game controllers, run in the page before its scripts: four
-// empty slots, as Chromium has them, into which the test plugs controllers of the standard
-// layout. It counts the page's readings of them.
+// empty slots, as Chromium has them, into which the test plugs controllers, of the standard
+// layout unless it gives another mapping (a browser gives '' to one it does not know). It
+// counts the page's readings of them.
 function stubGamepads() {
   const slots = [null, null, null, null];
   window.testPads = {
     readings: 0,
-    plug(index) {
+    plug(index, mapping = 'standard', id = 'test controller') {
       const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
-      slots[index] = { index, id: 'test controller', connected: true, mapping: 'standard',
-        timestamp: 0, axes: [0, 0, 0, 0], buttons };
+      slots[index] = { index, id, connected: true, mapping, timestamp: 0, axes: [0, 0, 0, 0], buttons };
     },
     unplug(index) { slots[index] = null; },
     press(index, buttons, pressed) {
@@ -267,7 +272,7 @@ const TOUCH_CONTROLS = [
 
 // Runs in the page: whether the picture is at its size and the touch controls where they
 // belong: each on the screen, large enough for a finger, off the picture and beside it or
-// below it; or none shown. Where full, the stage is alone on the screen.
+// below it; or none shown. Where full, the game is alone on the screen.
 function touchLayout({ picture, controls, full }) {
   const screen = document.getElementById('screen').getBoundingClientRect();
   const problems = [];
@@ -276,8 +281,8 @@ function touchLayout({ picture, controls, full }) {
     problems.push(`the picture at ${size.join(' x ')} device pixels`);
   }
   // The page lays itself out at fullscreenchange, after its own listener has run.
-  if (full && (document.fullscreenElement?.id !== 'stage' || !window.fullScreenChanges)) {
-    problems.push('no change to the stage alone on the screen');
+  if (full && (document.fullscreenElement?.id !== 'game' || !window.fullScreenChanges)) {
+    problems.push('no change to the game alone on the screen');
   }
   for (const control of document.querySelectorAll('.touch button')) {
     const name = control.getAttribute('aria-label') ?? control.textContent;
@@ -389,6 +394,13 @@ describe('the web page', () => {
     await expectPicture(page, shots.level, 'level-start message');
   });
 
+  test('the keypad\'s Enter from the title starts level 1 as Enter does', EACH_TEST, async () => {
+    await openPage();
+    await expectPicture(page, shots.title, 'title menu');
+    await pressKeys(page, ['KeypadEnter']);
+    await expectPicture(page, shots.level, 'level-start message after the keypad\'s Enter');
+  });
+
   test('the picture is scaled by whole multiples, 4:3, with crisp pixels', EACH_TEST, async () => {
     // The page keeps 32 CSS pixels of width and 140 of height for its margins and lines; the
     // multiple is one of device pixels, size in CSS pixels. By device pixels to a CSS pixel:
@@ -421,20 +433,47 @@ describe('the web page', () => {
     }
   });
 
-  test('the full-screen button puts the game alone on the screen and keeps the keys', EACH_TEST, async () => {
+  test('the full-screen button puts the game alone on the screen, keeps the keys and leaves', EACH_TEST, async () => {
     await openPage();
     await expectPicture(page, shots.title, 'title menu');
     await page.click('#fullscreen');
     // The page lays itself out again at fullscreenchange (and at resize, where the window's
-    // size changes), which can come after document.fullscreenElement is already the stage.
+    // size changes), which can come after document.fullscreenElement is already the game.
     const multiple = Math.min(Math.floor(1024 / 320), Math.floor(768 / 240));
     const size = [320 * multiple, 240 * multiple];
-    await waitInPage(page, `the stage alone on the screen with the picture at ${size.join(' x ')}`,
-      laidOut, { size, full: 'stage' }, STATE_WAIT_MS);
+    await waitInPage(page, `the game alone on the screen with the picture at ${size.join(' x ')}`,
+      laidOut, { size, full: true }, STATE_WAIT_MS);
     // The button has let go of the focus: Enter chooses in the menu, not the button again.
     await pressKeys(page, ['Down', 'Enter']);
     await expectPicture(page, shots.setup, 'setup menu');
-    assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'stage');
+    // The button is there to leave by: with the picture within what is full screen, on top
+    // where it is (what a click there reaches), on the screen, off the picture.
+    const button = await page.evaluate(() => {
+      const control = document.getElementById('fullscreen');
+      const canvas = document.getElementById('screen');
+      const box = control.getBoundingClientRect();
+      const picture = canvas.getBoundingClientRect();
+      const apart = box.right <= picture.left || box.left >= picture.right ||
+        box.bottom <= picture.top || box.top >= picture.bottom;
+      const full = document.fullscreenElement;
+      return {
+        inside: (full?.contains(control) && full.contains(canvas)) ?? false,
+        onTop: document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) === control,
+        onScreen: box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight,
+        apart,
+        at: [box.left, box.top, box.width, box.height],
+        name: control.getAttribute('aria-label') ?? control.textContent,
+      };
+    });
+    assert.deepEqual([button.inside, button.onTop, button.onScreen, button.apart], [true, true, true, true],
+      `the button (${button.at.join(', ')}): inside what is full screen, on top, on the screen, off the picture`);
+    assert.equal(button.name, 'Leave full screen');
+    await page.click('#fullscreen');
+    await waitInPage(page, 'the page as it was, the picture at 640 x 480', laidOut,
+      { size: [640, 480], full: null }, STATE_WAIT_MS);
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+    assert.equal(await page.textContent('#fullscreen'), 'Full screen');
+    await expectPicture(page, shots.setup, 'setup menu after full screen');
   });
 
   test('a key held while the page loses the focus is let go: it does not repeat', EACH_TEST, async () => {
@@ -465,7 +504,7 @@ describe('the web page', () => {
       window.addEventListener('keydown', (event) => { window.heldBack[event.code] = event.defaultPrevented; });
     });
     const cases = [['ArrowDown', true], ['ArrowUp', true], ['Space', true], ['F11', true],
-      ['F12', true], ['Escape', true], ['KeyA', false], ['Digit1', false]];
+      ['F12', true], ['Escape', true], ['NumpadEnter', true], ['KeyA', false], ['Digit1', false]];
     for (const [key] of cases) await page.keyboard.press(key);
     const seen = await page.evaluate(() => window.heldBack);
     for (const [key, held] of cases) assert.equal(seen[key], held, key);
@@ -496,6 +535,38 @@ describe('the web page', () => {
       assert.deepEqual(await inputStep(page, `${name} let go`, pressPad(page, 0, button, false)), [`up ${code}`]);
     }
     await expectPicture(page, shots.setup, 'setup menu');
+  });
+
+  test('a controller without the standard layout is not read, and the page says so', EACH_TEST, async () => {
+    await openPage({ init: stubGamepads });
+    await logKeyEvents(page);
+    await expectPicture(page, shots.title, 'title menu');
+    const odd = 'odd controller (Vendor: 1234 Product: 5678)';
+    // Runs in the page: the note about controllers, whether it names the odd one.
+    const note = ({ names }) => {
+      const shown = document.getElementById('pad-note');
+      const text = shown?.getClientRects().length > 0 ? shown.textContent : '';
+      return { done: names === text.includes('"odd controller'), seen: `the note "${text}"` };
+    };
+    const every = PAD_MAPPING.map(([, button]) => button);
+    const steps = [
+      ['the odd controller plugged in', () => page.evaluate((id) => testPads.plug(0, '', id), odd), []],
+      ['its d-pad, A, B, Start, L and R pressed', pressPad(page, 0, every, true), []],
+      ['a standard one plugged in beside it', () => page.evaluate(() => testPads.plug(1)), []],
+      ['its d-pad down pressed', pressPad(page, 1, 13, true), ['down ArrowDown']],
+      ['its d-pad down let go', pressPad(page, 1, 13, false), ['up ArrowDown']],
+      ['the odd one\'s buttons let go', pressPad(page, 0, every, false), []],
+    ];
+    for (const [what, act, expected] of steps) {
+      assert.deepEqual(await inputStep(page, what, act), expected, what);
+    }
+    await waitInPage(page, 'the note to name the odd controller', note, { names: true }, STATE_WAIT_MS);
+    const text = await page.textContent('#pad-note');
+    assert.ok(text.includes(`"${odd}"`), `the note names the controller as the browser does: "${text}"`);
+    assert.deepEqual(await inputStep(page, 'the odd controller unplugged',
+      () => page.evaluate(() => testPads.unplug(0))), []);
+    await waitInPage(page, 'the note gone with the odd controller', note, { names: false }, STATE_WAIT_MS);
+    await expectPicture(page, shots.secondItem, 'the highlight on the second item (the standard one\'s Down)');
   });
 
   test('a controller\'s button held is one key down: the machine makes the repeats', EACH_TEST, async () => {

@@ -26,7 +26,8 @@ TEST(KeyIdForWebCode, SameKeyAsTheWindow) {
       {"KeyI", SDL_SCANCODE_I},              {"KeyO", SDL_SCANCODE_O},
       {"KeyP", SDL_SCANCODE_P},              {"BracketLeft", SDL_SCANCODE_LEFTBRACKET},
       {"BracketRight", SDL_SCANCODE_RIGHTBRACKET},
-      {"Enter", SDL_SCANCODE_RETURN},        {"ControlLeft", SDL_SCANCODE_LCTRL},
+      {"Enter", SDL_SCANCODE_RETURN},        {"NumpadEnter", SDL_SCANCODE_KP_ENTER},
+      {"ControlLeft", SDL_SCANCODE_LCTRL},
       {"KeyA", SDL_SCANCODE_A},              {"KeyS", SDL_SCANCODE_S},
       {"KeyD", SDL_SCANCODE_D},              {"KeyF", SDL_SCANCODE_F},
       {"KeyG", SDL_SCANCODE_G},              {"KeyH", SDL_SCANCODE_H},
@@ -61,6 +62,8 @@ TEST(KeyIdForWebCode, SameKeyAsTheWindow) {
   }
   // The make codes the game itself tests for.
   EXPECT_EQ(KeyIdForWebCode("Escape"), 1);
+  EXPECT_EQ(KeyIdForWebCode("Enter"), 28);
+  EXPECT_EQ(KeyIdForWebCode("NumpadEnter"), 28);  // the keypad's Enter is Enter
   EXPECT_EQ(KeyIdForWebCode("ArrowLeft"), KEY_EXTENDED | 75);
   EXPECT_EQ(KeyIdForWebCode("ArrowRight"), KEY_EXTENDED | 77);
   EXPECT_EQ(KeyIdForWebCode("F11"), 87);
@@ -68,8 +71,8 @@ TEST(KeyIdForWebCode, SameKeyAsTheWindow) {
 }
 
 TEST(KeyIdForWebCode, KeysTheMachineHasNotStayOut) {
-  for (const char* code : {"", "PrintScreen", "NumpadEnter", "F13", "keya", "KeyA ", "Arrow",
-                           "MetaLeft", "Unidentified"}) {
+  for (const char* code : {"", "PrintScreen", "Numpad0", "NumpadAdd", "F13", "keya", "KeyA ",
+                           "Arrow", "MetaLeft", "Unidentified"}) {
     EXPECT_EQ(KeyIdForWebCode(code), 0) << '"' << code << '"';
   }
 }

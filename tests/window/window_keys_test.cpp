@@ -11,6 +11,7 @@ TEST(KeyIdForScancode, StandardKeysByPosition) {
     const char* machineName;
   } const cases[] = {
       {SDL_SCANCODE_ESCAPE, "Esc"},    {SDL_SCANCODE_RETURN, "Enter"},
+      {SDL_SCANCODE_KP_ENTER, "Enter"},
       {SDL_SCANCODE_SPACE, "Space"},   {SDL_SCANCODE_A, "A"},
       {SDL_SCANCODE_Q, "Q"},           {SDL_SCANCODE_Z, "Z"},
       {SDL_SCANCODE_P, "P"},           {SDL_SCANCODE_1, "1"},
@@ -41,6 +42,8 @@ TEST(KeyIdForScancode, EveryMappedKeyIsOneTheMachineKnowsAndNoTwoShareAnId) {
   bool seen[2 * KEY_EXTENDED] = {};
   int mapped = 0;
   for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+    // The one key that is another: the keypad's Enter is Enter (StandardKeysByPosition).
+    if (code == SDL_SCANCODE_KP_ENTER) continue;
     const KeyId id = KeyIdForScancode(static_cast<SDL_Scancode>(code));
     if (id == 0) continue;
     ++mapped;

@@ -1,7 +1,8 @@
 // The window host under Xvfb, driven by real key presses (XTEST, through xdotool): a run
 // recorded in the window replays headless with every key taken at the same logical time;
-// Alt+Enter and PrintScreen stay with the host; SIGTERM and Ctrl+C end the run cleanly; and
-// the game itself, played in the window, replays headless frame for frame.
+// Alt+Enter and PrintScreen stay with the host; SIGTERM and Ctrl+C end the run cleanly; the
+// keypad's Enter is Enter; and the game itself, played in the window, replays headless frame
+// for frame.
 // Skipped where Xvfb or xdotool is missing.
 #include <signal.h>
 #include <sys/resource.h>
@@ -286,6 +287,60 @@ TEST_F(WindowUnderXvfb, GameRecordedInTheWindowReplaysHeadlessFrameForFrame) {
   const std::vector<std::string> played = LinesOf(ReadFile(windowTrace));
   EXPECT_GE(played.size(), static_cast<size_t>(FRAMES)) << "hardly any frames were played";
   EXPECT_EQ(LinesOf(ReadFile(replayTrace)), played);
+}
+
+// The keypad's Enter on the title chooses Start Game as Enter does: the window then shows the
+// level's message as a headless run shows it after Enter, byte for byte.
+TEST_F(WindowUnderXvfb, KeypadEnterOnTheTitleOpensWhatEnterOpens) {
+  const fs::path headless = folder_ / "replay";
+  {
+    std::ofstream(headless / "script.txt") << "1000 down Enter\n1040 up Enter\n"
+                                              "3000 shot level.png\n3100 quit\n";
+  }
+  Child run({BRAKKEL_PATH, "--headless", "--script", "script.txt", "--data", BRAKKEL_RUN_DIR},
+            display_, {}, headless);
+  ASSERT_EQ(run.Wait(20s), 0) << run.Outcome();
+  const std::string level = ReadFile(headless / "level.png");
+  ASSERT_TRUE(IsWholePng(headless / "level.png"));
+
+  // The window's screenshots go to the folder of the game's files: a copy of them here.
+  const fs::path recording = folder_ / "recording.txt";
+  const fs::path shots = folder_ / "window";
+  fs::copy(BRAKKEL_RUN_DIR, shots);
+  Child game({BRAKKEL_PATH, "--scale", "1", "--data", shots.string(), "--record",
+              recording.string()},
+             display_);
+  ASSERT_GT(game.Pid(), 0);
+  ASSERT_TRUE(FocusBrakkelWindow(game));
+  ASSERT_TRUE(TapAndWaitUntilTaken(game, "KP_Enter", "Enter", recording));
+  // The message comes up over some frames: PrintScreen again until a shot shows all of it.
+  int taken = 0;
+  std::string last = "none";
+  ASSERT_TRUE(WaitFor(
+      "a screenshot of the window equal to the headless level message", game, 15s,
+      [&] {
+        const fs::path shot = shots / ScreenshotName(taken + 1);
+        if (Xdotool({"key", "Print"}) != 0) return false;
+        ++taken;
+        if (!WaitFor("screenshot " + shot.filename().string(), game, 5s,
+                     [&] { return IsWholePng(shot); }, [] { return std::string(); })) {
+          last = "none written";
+          return false;
+        }
+        const std::string bytes = ReadFile(shot);
+        last = std::to_string(bytes.size()) + " bytes, not the headless shot's " +
+               std::to_string(level.size());
+        if (bytes.size() == level.size()) last += " (other bytes)";
+        return bytes == level;
+      },
+      [&] { return std::to_string(taken) + " screenshots, the last " + last; }));
+  ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
+  ASSERT_EQ(game.Wait(10s), 0) << game.Outcome();
+  std::ifstream in(recording);
+  Script script;
+  std::string error;
+  ASSERT_TRUE(ParseScript(in, script, error)) << error;
+  EXPECT_EQ(DownKeyNames(script), std::vector<std::string>{"Enter"}) << WrittenSoFar(recording);
 }
 
 class QuitSignal : public WindowUnderXvfb, public ::testing::WithParamInterface<int> {};
