@@ -80,16 +80,33 @@ TEST_F(RetroArchTest, ThePictureAfter300FramesIsTheHeadlessTitleShot) {
   struct Case {
     const char* what;
     std::vector<std::string> configuration;
+    // Run-ahead in a second instance of the core, in the same process (RetroArch's default
+    // for run-ahead).
+    bool secondCore;
   };
-  const Case cases[] = {{"plain", {}},
-                        {"with run-ahead", {"run_ahead_enabled = \"true\"", "run_ahead_frames = \"2\""}}};
+  const Case cases[] = {
+      {"plain", {}, false},
+      {"with run-ahead in the one instance",
+       {"run_ahead_enabled = \"true\"", "run_ahead_frames = \"2\"",
+        "run_ahead_secondary_instance = \"false\""},
+       false},
+      {"with run-ahead in a second instance",
+       {"run_ahead_enabled = \"true\"", "run_ahead_frames = \"2\"",
+        "run_ahead_secondary_instance = \"true\""},
+       true}};
+  const fs::path trace = folder_ / "trace.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StartRetroArch(300, c.configuration);
+    StartRetroArch(300, c.configuration, {{"BRAKKEL_TRACE", trace.string()}});
     ASSERT_EQ(WaitForRetroArch(60s), 0) << "RetroArch did not end by itself within 60 s:\n" << Log();
     ASSERT_TRUE(fs::exists(screenshot_)) << "no screenshot; RetroArch's log:\n" << Log();
     EXPECT_EQ(PictureDifference(expected, ReadShot(screenshot_)), "");
     EXPECT_EQ(Log().find("Run-Ahead has been disabled"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Run-Ahead unavailable"), std::string::npos) << Log();
+    // Both cores asked for the trace: the second is refused, and says so.
+    EXPECT_EQ(Log().find("cannot write the trace " + trace.string()) != std::string::npos,
+              c.secondCore)
+        << Log();
     fs::remove(screenshot_);
   }
 }
