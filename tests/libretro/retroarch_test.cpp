@@ -1,8 +1,9 @@
 // The core in Debian's RetroArch under Xvfb: its picture after 300 frames beside the headless
 // host's shot of that moment, with run-ahead too; Down and x opening the setup menu as Down and
 // Enter do headless; a state saved in play and loaded, in one run and in the next, going on
-// with the same frames; Quit ending RetroArch with the credit line in its log; and, playing to
-// a real audio output, the game paced by the core's silence where vsync fails.
+// with the same frames; Quit ending RetroArch with the credit line in its log; Space RetroArch's
+// until Game Focus; and, playing to a real audio output, the game paced by the core's silence
+// where vsync fails.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -200,6 +201,38 @@ TEST_F(RetroArchTest, QuitEndsRetroArchWithTheCreditLineInItsLog) {
   Tap("x");
   EXPECT_EQ(WaitForRetroArch(30s), 0) << "RetroArch did not end within 30 s:\n" << Log();
   EXPECT_NE(Log().find(CREDIT_LINE), std::string::npos) << Log();
+}
+
+// Space is RetroArch's fast-forward in its default binds (the swap interval it sets going to 0
+// shows it in the log), and never reaches the game; after Scroll Lock (Game Focus) the whole
+// keyboard is the game's: Space chooses Start Game and ends the level's message, and play
+// begins (the trace's first line).
+TEST_F(RetroArchTest, SpaceIsRetroArchsUntilGameFocusHandsTheKeyboardToTheGame) {
+  const fs::path trace = folder_ / "trace.txt";
+  StartRetroArch(100000, {}, {{"BRAKKEL_TRACE", trace.string()}});
+  std::string seen;
+  ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
+  const auto logHas = [&](const std::string& text) {
+    return WaitUntil(std::chrono::steady_clock::now() + 10s,
+                     [&] { return Log().find(text) != std::string::npos; });
+  };
+  // Space a second apart, as into play it takes two presses (Start Game, then the message's
+  // end after its half second), until play begins or the presses are spent.
+  const auto spaceUntilPlay = [&](int presses) {
+    for (int i = 0; i < presses && TraceLines(trace).empty(); ++i) {
+      Tap("space");
+      WaitUntil(std::chrono::steady_clock::now() + 1s, [&] { return !TraceLines(trace).empty(); });
+    }
+    return !TraceLines(trace).empty();
+  };
+  Tap("space");
+  ASSERT_TRUE(logHas("glXSwapInterval(0)")) << "Space did not start fast-forward:\n" << Log();
+  Tap("space");  // and ends it
+  EXPECT_FALSE(spaceUntilPlay(4)) << "Space reached the game without Game Focus";
+
+  Tap("Scroll_Lock");
+  ASSERT_TRUE(logHas("Game Focus => ON")) << Log();
+  EXPECT_TRUE(spaceUntilPlay(20)) << "Space in Game Focus did not begin play:\n" << Log();
 }
 
 // Where vsync fails (as under Xvfb: glXSwapInterval(1) fails) and without
