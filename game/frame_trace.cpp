@@ -2,6 +2,11 @@
 // at each line when it is to be read while the game runs).
 #include "game/frame_trace.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,14 +64,43 @@ void TraceFailed(int error) {
   traceFailed = true;
 }
 
+// The file, open for writing and emptied, held by this trace alone: a second writer (a
+// frontend's second core for run-ahead, in the same process, or another program) would write
+// its lines over the first's. The lock goes with the file's closing. -1 with the reason in
+// error when it cannot be had.
+int OpenOnlyWriter(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  // A file system without locks writes unguarded, as before.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    error = "another game is writing it (a second core in this process, or another program)";
+    return -1;
+  }
+  // Emptied only once it is ours; a FIFO has nothing to empty.
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
+    error = std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine,
                     bool failureEndsProgram) {
   CloseFrameTrace();
-  traceFile = std::fopen(path.c_str(), "w");
+  const int fd = OpenOnlyWriter(path, error);
+  if (fd < 0) return false;
+  traceFile = fdopen(fd, "w");
   if (traceFile == nullptr) {
     error = std::strerror(errno);
+    close(fd);
     return false;
   }
   std::setvbuf(traceFile, traceBuffer, lineByLine ? _IOLBF : _IOFBF, sizeof traceBuffer);

@@ -7,6 +7,8 @@
 // large blocks, as a headless run plays thousands of frames a second. A trace is a stream (it
 // may be a FIFO), so it is written in place. A write that fails is said on standard error and
 // the trace is closed; with failureEndsProgram it also ends the program with exit code 1.
+// A file has one writer: one that another trace holds open (in this process or another) is
+// refused, and left as it is.
 bool OpenFrameTrace(const std::string& path, std::string& error, bool lineByLine = false,
                     bool failureEndsProgram = false);
 // Writes out the buffered lines, all of them whole, and closes the trace; false when a write

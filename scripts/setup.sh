@@ -6,10 +6,12 @@ cd "$(dirname "$0")/.."
 
 # desktop-file-utils, man-db and dpkg-dev: the tests of the desktop entry, the manual page and
 # the Debian package (cpack reads its dependencies with dpkg-shlibdeps); retroarch,
-# retroarch-dev and dbus-daemon: the libretro core's header and its tests in RetroArch.
+# retroarch-dev and dbus-daemon: the libretro core's header and its tests in RetroArch;
+# pulseaudio: a sound output on a null sink that plays at real speed without a sound card, so
+# that the RetroArch test sees the core paced by its audio.
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool clang libclang-rt-14-dev valgrind emscripten chromium
-          desktop-file-utils man-db dpkg-dev retroarch retroarch-dev dbus-daemon)
+          desktop-file-utils man-db dpkg-dev retroarch retroarch-dev dbus-daemon pulseaudio)
 # The browser test's driver comes from npm; Debian's node and npm only where none is there
 # (a node from elsewhere and Debian's npm would clash).
 command -v node >/dev/null || packages+=(nodejs)

@@ -1,7 +1,8 @@
 // The libretro core: the functions a frontend (RetroArch, for one) calls. One retro_run is one
 // frame: the program runs on its own thread to its next retrace and parks there (core_game).
 // The picture goes out in XRGB8888 from the hosts' one presenter; the RetroPad and the
-// keyboard become the machine's keys; a program end asks the frontend to shut down.
+// keyboard become the machine's keys; silence goes out at the frame's real rate, so that the
+// frontend paces the game by it; a program end asks the frontend to shut down.
 #include <libretro-common/libretro.h>
 
 #include <array>
@@ -21,11 +22,13 @@
 #include "hosts/libretro/built_in_files.h"
 #include "hosts/libretro/core_game.h"
 #include "hosts/libretro/core_keys.h"
+#include "hosts/libretro/silent_audio.h"
 #include "machine/dos_files.h"
 #include "machine/keyboard_state.h"
 #include "machine/machine.h"
 #include "machine/picture.h"
 #include "machine/time_of_day.h"
+#include "machine/vga_timing.h"
 #include "video/display_modes.h"
 
 namespace {
@@ -43,6 +46,7 @@ constexpr unsigned MESSAGE_FRAMES = 300;
 
 retro_environment_t environment = nullptr;
 retro_video_refresh_t videoRefresh = nullptr;
+retro_audio_sample_batch_t audioBatch = nullptr;
 retro_input_poll_t inputPoll = nullptr;
 retro_input_state_t inputState = nullptr;
 retro_log_printf_t logPrintf = nullptr;
@@ -67,30 +71,34 @@ struct HeldKeys {
   std::array<bool, KEY_ID_COUNT> keyboard{};
 };
 
+// The display mode the game plays in, as the VGA times it.
+DisplayTiming PlayModeTiming() {
+  ResetMachine();
+  OpenMode(PLAY_MODE);
+  const DisplayTiming timing = vga.Timing();
+  ResetMachine();
+  ResetProgramState();
+  return timing;
+}
+
 struct Core {
+  explicit Core(const DisplayTiming& play)
+      : framesPerSecond(play.FramesPerSecond()),
+        audio(play.dotClockHz, play.dotsPerLine * play.linesPerFrame) {}
   CoreGame game;
   Presenter presenter;
   std::vector<uint32_t> frame;  // the picture in XRGB8888
   unsigned frameWidth = 0;
   unsigned frameHeight = 0;
   HeldKeys held;
-  double framesPerSecond = 0;
+  double framesPerSecond;
+  SilentAudio audio;  // at the play mode's rate, the one the frontend is told
 };
 
 std::unique_ptr<Core> core;
 // When the game plays: every run starts at noon, as a headless run does, so that the same
 // keys give the same game (run-ahead, netplay and replays rely on it).
 constexpr int64_t START_HUNDREDTHS = NOON_HUNDREDTHS;
-
-// The refresh rate of the display mode the game plays in, from the VGA's own timing of it.
-double PlayModeFramesPerSecond() {
-  ResetMachine();
-  OpenMode(PLAY_MODE);
-  const double rate = vga.Timing().FramesPerSecond();
-  ResetMachine();
-  ResetProgramState();
-  return rate;
-}
 
 void KeyboardEvent(bool down, unsigned keycode, uint32_t, uint16_t) {
   if (!core) return;
@@ -207,7 +215,9 @@ RETRO_API void retro_set_environment(retro_environment_t callback) {
 
 RETRO_API void retro_set_video_refresh(retro_video_refresh_t callback) { videoRefresh = callback; }
 RETRO_API void retro_set_audio_sample(retro_audio_sample_t) {}
-RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t) {}
+RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t callback) {
+  audioBatch = callback;
+}
 RETRO_API void retro_set_input_poll(retro_input_poll_t callback) { inputPoll = callback; }
 RETRO_API void retro_set_input_state(retro_input_state_t callback) { inputState = callback; }
 
@@ -232,8 +242,8 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
   info->geometry.max_height = MAX_HEIGHT;
   info->geometry.aspect_ratio = 4.0f / 3.0f;
   info->timing.fps = core ? core->framesPerSecond : 0;
-  // The game has no sound: no samples ever come, and the frontend paces by the picture.
-  info->timing.sample_rate = 0;
+  // The game has no sound; the silence it gives paces the frontend.
+  info->timing.sample_rate = static_cast<double>(SilentAudio::SAMPLE_RATE);
 }
 
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
@@ -255,8 +265,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
       Log(RETRO_LOG_WARN, "brakkel: cannot write the trace %s: %s", tracePath, error.c_str());
     }
   }
-  core = std::make_unique<Core>();
-  core->framesPerSecond = PlayModeFramesPerSecond();
+  core = std::make_unique<Core>(PlayModeTiming());
   core->game.Start(START_HUNDREDTHS);
   return true;
 }
@@ -275,18 +284,35 @@ RETRO_API void retro_reset() {
   core->game.Start(START_HUNDREDTHS);
 }
 
-// Whether the frontend will show this frame: run-ahead's frames run unseen, and the picture,
-// most of a frame's cost, need not be made for them.
-bool FrameWillBeShown() {
+// What the frontend takes of this frame: everything when it cannot say.
+constexpr int VIDEO_ENABLED = 1;
+constexpr int AUDIO_HARD_DISABLED = 8;
+int FrameOutputs() {
   int enabled = 0;
-  constexpr int VIDEO_ENABLED = 1;
-  return !environment(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &enabled) ||
-         (enabled & VIDEO_ENABLED) != 0;
+  return environment(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &enabled) ? enabled
+                                                                         : VIDEO_ENABLED;
+}
+
+// Every frame gives its share of silence, the end screen's too: the frontend waits for it to
+// play, and that wait is its pace. Frames whose sound the frontend throws away (run-ahead's)
+// still count, so that the share stays the same at any frame.
+void GiveAudio(int outputs) {
+  const size_t samples = core->audio.NextFrame();
+  if (audioBatch == nullptr || (outputs & AUDIO_HARD_DISABLED) != 0) return;
+  for (size_t given = 0; given < samples;) {
+    const size_t taken = audioBatch(core->audio.Samples() + 2 * given, samples - given);
+    if (taken == 0) break;  // a frontend that takes nothing now will take nothing more
+    given += taken;
+  }
 }
 
 RETRO_API void retro_run() {
   if (!core) return;
   ReadPad();
+  // Run-ahead's frames run unseen, and the picture, most of a frame's cost, need not be made
+  // for them.
+  const int outputs = FrameOutputs();
+  GiveAudio(outputs);
   if (core->game.Ended()) {
     Present();
     return;
@@ -297,7 +323,7 @@ RETRO_API void retro_run() {
   FlushFrameTrace();
   if (step == CoreGame::Step::Ended) {
     EndOfProgram();
-  } else if (!FrameWillBeShown()) {
+  } else if ((outputs & VIDEO_ENABLED) == 0) {
     return;
   } else if (core->presenter.TakeRetrace()) {
     Convert(core->presenter.Shown());

@@ -78,7 +78,7 @@ TEST_F(CoreTest, TellsTheFrontendWhatItIs) {
   EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
   // Mode 4 draws 527 lines of 800 dots at 25.175 MHz.
   EXPECT_NEAR(av.timing.fps, 25'175'000.0 / (800.0 * 527.0), 1e-9);
-  EXPECT_EQ(av.timing.sample_rate, 0.0) << "no sound";
+  EXPECT_EQ(av.timing.sample_rate, 48'000.0) << "silence, that the frontend paces by";
   EXPECT_TRUE(frontend.HasKeyboardCallback());
   EXPECT_TRUE(frontend.DescriptorsTerminated()) << "the list ends in a null description";
   ASSERT_EQ(frontend.Descriptors().size(), 9u);
@@ -449,6 +449,49 @@ TEST_F(CoreTest, RewindGoesBackThroughTheSameFrames) {
     frontend.Run();
     EXPECT_EQ(PictureDifference(forward.pictures[k + 1], frontend.Frame()), "") << "frame " << k + 2;
   }
+}
+
+// Silence through the batch callback, at the rate the frontend is told: 1007 frames of mode 4
+// last exactly 16.864 s, and give that many samples at 48 kHz, whether the frames are shown or
+// run unseen (run-ahead), in the menu, in play, and once the program has ended; none when the
+// frontend has audio hard disabled.
+TEST_F(CoreTest, EveryFrameGivesItsShareOfSilenceAtTheRateTheFrontendIsTold) {
+  ASSERT_TRUE(frontend.Load());
+  retro_system_av_info av{};
+  retro_get_system_av_info(&av);
+  const auto expectedAfter = [&](int frames) {
+    return static_cast<int64_t>(std::floor(frames * av.timing.sample_rate / av.timing.fps + 1e-6));
+  };
+  frontend.Run(400);
+  frontend.ShowFrames(false);
+  frontend.Run(100);
+  frontend.ShowFrames(true);
+  RunSession(frontend, INTO_PLAY, FIRST_FRAME_OF_PLAY, {});
+  const int played = 500 + FIRST_FRAME_OF_PLAY;
+  frontend.Run(1007 - played);
+  EXPECT_EQ(frontend.AudioFrames(), 809'472) << "16.864 s at 48 kHz";
+  EXPECT_EQ(frontend.AudioFrames(), expectedAfter(1007));
+  EXPECT_EQ(frontend.AudioBatches(), 1007) << "one batch a frame";
+  EXPECT_EQ(frontend.LoudSamples(), 0);
+  EXPECT_EQ(frontend.SingleSamples(), 0) << "all through the batch callback";
+
+  // Audio hard disabled: the frames still count, no samples are handed over.
+  frontend.HardDisableAudio(true);
+  frontend.Run(10);
+  frontend.HardDisableAudio(false);
+  EXPECT_EQ(frontend.AudioBatches(), 1007);
+  frontend.Run(1);
+  EXPECT_EQ(frontend.AudioFrames(), 809'472 + (expectedAfter(1018) - expectedAfter(1017)));
+
+  // Quit: the text screen at the end goes on giving silence, so the frontend keeps its pace.
+  frontend.Tap(RETRO_DEVICE_ID_JOYPAD_START);
+  for (int i = 0; i < 4; ++i) frontend.Tap(RETRO_DEVICE_ID_JOYPAD_DOWN);
+  frontend.Tap(RETRO_DEVICE_ID_JOYPAD_A);
+  frontend.Run(3);
+  ASSERT_TRUE(frontend.ShutdownAsked()) << "Quit, in the title menu from play";
+  const int64_t atEnd = frontend.AudioFrames();
+  frontend.Run(60);
+  EXPECT_GE(frontend.AudioFrames() - atEnd, 60 * 803);
 }
 
 // RetroArch's run-ahead: every frame is run, saved, run again unseen and loaded back; the

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/waits.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -163,8 +166,41 @@ void RetroArchUnderXvfb::SetUp() {
 
 void RetroArchUnderXvfb::TearDown() {
   retroArch_.reset();
+  pulseAudio_.reset();
   xvfb_.reset();
   if (!folder_.empty()) fs::remove_all(folder_);
+}
+
+bool RetroArchUnderXvfb::StartPulseAudio(std::string& seen) {
+  if (!OnPath("pulseaudio") || !OnPath("pactl")) {
+    seen = "needs PulseAudio (pulseaudio, pactl; scripts/setup.sh installs them)";
+    return false;
+  }
+  const fs::path runtime = folder_ / "pulse-runtime";
+  fs::create_directory(runtime);
+  chmod(runtime.c_str(), 0700);  // PulseAudio refuses a runtime folder others can open
+  const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtime.string()},
+                                                  {"HOME", (folder_ / "home").string()}};
+  pulseAudio_ = std::make_unique<ChildGroup>(
+      std::vector<std::string>{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+                               "--load=module-null-sink sink_name=null",
+                               "--load=module-native-protocol-unix", "--disallow-exit"},
+      env, folder_ / "pulseaudio.log");
+  const auto answers = [&] {
+    ChildGroup pactl({"pactl", "info"}, env);
+    return pactl.Wait(5s) == 0;
+  };
+  if (!pulseAudio_->Started() ||
+      !WaitUntil(std::chrono::steady_clock::now() + 10s, [&] {
+        return !pulseAudio_->Running() || answers();
+      }) ||
+      !pulseAudio_->Running()) {
+    seen = "PulseAudio did not answer pactl info within 10 s; its log:\n" +
+           ReadText(folder_ / "pulseaudio.log");
+    return false;
+  }
+  pulseRuntime_ = runtime;
+  return true;
 }
 
 void RetroArchUnderXvfb::StartRetroArch(int maxFrames, const std::vector<std::string>& configuration,
@@ -172,15 +208,18 @@ void RetroArchUnderXvfb::StartRetroArch(int maxFrames, const std::vector<std::st
                                         const std::vector<std::string>& arguments) {
   const fs::path config = folder_ / "retroarch.cfg";
   std::ofstream out(config);
-  // No menu, no sound, the core's own picture in screenshots, commands on standard input, an
-  // end of RetroArch when the core asks for one, and nothing kept outside the scratch folder
-  // (its cache too, which RetroArch otherwise makes in TMPDIR). The frames run at the core's
-  // own rate (the frontend's frame limiter), so that a key held for a moment is held for a
-  // few frames of the game, as at a desk.
-  out << "video_driver = \"gl\"\naudio_driver = \"null\"\nmenu_driver = \"null\"\n"
-         "gamemode_enable = \"false\"\nvideo_gpu_screenshot = \"false\"\n"
+  // No menu, the core's own picture in screenshots, commands on standard input, an end of
+  // RetroArch when the core asks for one, and nothing kept outside the scratch folder (its
+  // cache too, which RetroArch otherwise makes in TMPDIR). Without PulseAudio, no sound: the
+  // frames run at the core's own rate by the frontend's frame limiter, so that a key held for
+  // a moment is held for a few frames of the game, as at a desk. With PulseAudio up, RetroArch
+  // plays to it, and the core's audio paces it with RetroArch's own settings.
+  out << "video_driver = \"gl\"\nmenu_driver = \"null\"\n"
+      << (pulseRuntime_.empty() ? "audio_driver = \"null\"\nvrr_runloop_enable = \"true\"\n"
+                                : "audio_driver = \"pulse\"\n")
+      << "gamemode_enable = \"false\"\nvideo_gpu_screenshot = \"false\"\n"
          "config_save_on_exit = \"false\"\npause_nonactive = \"false\"\n"
-         "vrr_runloop_enable = \"true\"\nstdin_cmd_enable = \"true\"\n"
+         "stdin_cmd_enable = \"true\"\n"
          "load_dummy_on_core_shutdown = \"false\"\n"
          "savestate_directory = \"" << (folder_ / "states").string() << "\"\n"
       << "savefile_directory = \"" << (folder_ / "saves").string() << "\"\n"
@@ -202,6 +241,7 @@ void RetroArchUnderXvfb::StartRetroArch(int maxFrames, const std::vector<std::st
   variables["HOME"] = (folder_ / "home").string();
   variables["TMPDIR"] = (folder_ / "cache").string();
   variables["XDG_CONFIG_HOME"] = (folder_ / "home" / ".config").string();
+  if (!pulseRuntime_.empty()) variables["XDG_RUNTIME_DIR"] = pulseRuntime_.string();
   retroArch_ = std::make_unique<ChildGroup>(args, variables, log_, true);
   ASSERT_TRUE(retroArch_->Started()) << "cannot start RetroArch";
 }

@@ -45,6 +45,11 @@ class RetroArchUnderXvfb : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // PulseAudio on a null sink, in a runtime folder of the test's own: a sound output that
+  // plays at real speed with no sound card. Waits until it answers (pactl info); false with
+  // what it saw when it did not within 10 s. RetroArch started after it plays to it, and
+  // is then paced by the core's audio, as at a desk, not by its frame limiter.
+  bool StartPulseAudio(std::string& seen);
   // RetroArch on the core with no content, for at most maxFrames frames, then a screenshot
   // of the core's picture into screenshot_; its log into log_. Extra lines of configuration
   // and extra variables of the environment may be given.
@@ -72,4 +77,6 @@ class RetroArchUnderXvfb : public ::testing::Test {
  private:
   int Xdotool(const std::vector<std::string>& args, const std::filesystem::path& output = {});
   std::unique_ptr<ChildGroup> xvfb_;
+  std::unique_ptr<ChildGroup> pulseAudio_;
+  std::filesystem::path pulseRuntime_;  // empty while PulseAudio is not up
 };

@@ -1,10 +1,13 @@
 // The core in Debian's RetroArch under Xvfb: its picture after 300 frames beside the headless
 // host's shot of that moment, with run-ahead too; Down and x opening the setup menu as Down and
 // Enter do headless; a state saved in play and loaded, in one run and in the next, going on
-// with the same frames; and Quit ending RetroArch with the credit line in its log.
+// with the same frames; Quit ending RetroArch with the credit line in its log; Space RetroArch's
+// until Game Focus; and, playing to a real audio output, the game paced by the core's silence
+// where vsync fails.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +18,7 @@
 #include "tests/libretro/rgb_picture.h"
 #include "tests/libretro/test_frontend.h"
 #include "tests/support/brakkel_run.h"
+#include "tests/support/waits.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -53,6 +57,23 @@ int64_t TraceMs(const std::string& line) {
   return std::stoll(line.substr(2, line.find(' ') - 2));  // "t=..."
 }
 
+// The logical time of the trace's last whole line, -1 while it has none.
+int64_t LastTraceMs(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return -1;
+  const std::streamoff tail = std::min<std::streamoff>(size, 4096);
+  in.seekg(size - tail);
+  std::string text(static_cast<size_t>(tail), '\0');
+  in.read(text.data(), tail);
+  const size_t end = text.rfind('\n');
+  if (end == std::string::npos) return -1;
+  const size_t start = text.rfind('\n', end - 1);
+  if (start == std::string::npos) return -1;  // the line began before the tail
+  const std::string line = text.substr(start + 1, end - start - 1);
+  return TraceMs(line.substr(line.find(' ') + 1));
+}
+
 using RetroArchTest = RetroArchUnderXvfb;
 
 TEST_F(RetroArchTest, ThePictureAfter300FramesIsTheHeadlessTitleShot) {
@@ -60,16 +81,33 @@ TEST_F(RetroArchTest, ThePictureAfter300FramesIsTheHeadlessTitleShot) {
   struct Case {
     const char* what;
     std::vector<std::string> configuration;
+    // Run-ahead in a second instance of the core, in the same process (RetroArch's default
+    // for run-ahead).
+    bool secondCore;
   };
-  const Case cases[] = {{"plain", {}},
-                        {"with run-ahead", {"run_ahead_enabled = \"true\"", "run_ahead_frames = \"2\""}}};
+  const Case cases[] = {
+      {"plain", {}, false},
+      {"with run-ahead in the one instance",
+       {"run_ahead_enabled = \"true\"", "run_ahead_frames = \"2\"",
+        "run_ahead_secondary_instance = \"false\""},
+       false},
+      {"with run-ahead in a second instance",
+       {"run_ahead_enabled = \"true\"", "run_ahead_frames = \"2\"",
+        "run_ahead_secondary_instance = \"true\""},
+       true}};
+  const fs::path trace = folder_ / "trace.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StartRetroArch(300, c.configuration);
+    StartRetroArch(300, c.configuration, {{"BRAKKEL_TRACE", trace.string()}});
     ASSERT_EQ(WaitForRetroArch(60s), 0) << "RetroArch did not end by itself within 60 s:\n" << Log();
     ASSERT_TRUE(fs::exists(screenshot_)) << "no screenshot; RetroArch's log:\n" << Log();
     EXPECT_EQ(PictureDifference(expected, ReadShot(screenshot_)), "");
     EXPECT_EQ(Log().find("Run-Ahead has been disabled"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Run-Ahead unavailable"), std::string::npos) << Log();
+    // Both cores asked for the trace: the second is refused, and says so.
+    EXPECT_EQ(Log().find("cannot write the trace " + trace.string()) != std::string::npos,
+              c.secondCore)
+        << Log();
     fs::remove(screenshot_);
   }
 }
@@ -163,6 +201,140 @@ TEST_F(RetroArchTest, QuitEndsRetroArchWithTheCreditLineInItsLog) {
   Tap("x");
   EXPECT_EQ(WaitForRetroArch(30s), 0) << "RetroArch did not end within 30 s:\n" << Log();
   EXPECT_NE(Log().find(CREDIT_LINE), std::string::npos) << Log();
+}
+
+// Space is RetroArch's fast-forward in its default binds (the swap interval it sets going to 0
+// shows it in the log), and never reaches the game; after Scroll Lock (Game Focus) the whole
+// keyboard is the game's: Space chooses Start Game and ends the level's message, and play
+// begins (the trace's first line).
+TEST_F(RetroArchTest, SpaceIsRetroArchsUntilGameFocusHandsTheKeyboardToTheGame) {
+  const fs::path trace = folder_ / "trace.txt";
+  StartRetroArch(100000, {}, {{"BRAKKEL_TRACE", trace.string()}});
+  std::string seen;
+  ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
+  const auto logHas = [&](const std::string& text) {
+    return WaitUntil(std::chrono::steady_clock::now() + 10s,
+                     [&] { return Log().find(text) != std::string::npos; });
+  };
+  // Space a second apart, as into play it takes two presses (Start Game, then the message's
+  // end after its half second), until play begins or the presses are spent.
+  const auto spaceUntilPlay = [&](int presses) {
+    for (int i = 0; i < presses && TraceLines(trace).empty(); ++i) {
+      Tap("space");
+      WaitUntil(std::chrono::steady_clock::now() + 1s, [&] { return !TraceLines(trace).empty(); });
+    }
+    return !TraceLines(trace).empty();
+  };
+  Tap("space");
+  ASSERT_TRUE(logHas("glXSwapInterval(0)")) << "Space did not start fast-forward:\n" << Log();
+  Tap("space");  // and ends it
+  EXPECT_FALSE(spaceUntilPlay(4)) << "Space reached the game without Game Focus";
+
+  Tap("Scroll_Lock");
+  ASSERT_TRUE(logHas("Game Focus => ON")) << Log();
+  EXPECT_TRUE(spaceUntilPlay(20)) << "Space in Game Focus did not begin play:\n" << Log();
+}
+
+// Where vsync fails (as under Xvfb: glXSwapInterval(1) fails) and without
+// vrr_runloop_enable, with RetroArch's own settings playing to a real output (PulseAudio's null
+// sink), the core's silence paces the game: the logical time the trace shows, one frame per
+// run, goes 59.71 frames a second of wall time, within 2 %, over more than ten seconds after
+// start-up. Each end of the span is the moment a new trace line was seen, polled every 2 ms;
+// x is tapped every second between them, so that a lost ball's message or a game over (the
+// trace writes lines only in play) does not stop the game for long. Fast-forward then runs it
+// faster than that.
+TEST_F(RetroArchTest, TheCoresSilencePacesTheGameAt5971FramesASecondWhereVsyncFails) {
+  std::string seen;
+  ASSERT_TRUE(StartPulseAudio(seen)) << seen;
+  const fs::path trace = folder_ / "trace.txt";
+  StartRetroArch(100000, {}, {{"BRAKKEL_TRACE", trace.string()}});
+  ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (LastTraceMs(trace) < 0 && std::chrono::steady_clock::now() < until) {
+    Tap("x");
+    WaitUntil(std::chrono::steady_clock::now() + 1s, [&] { return LastTraceMs(trace) >= 0; });
+  }
+  ASSERT_GE(LastTraceMs(trace), 0) << "play did not begin within 20 s:\n" << Log();
+
+  // The moment a line newer than the one there now is first seen, between two polls close
+  // together (so that a key's tap in between does not make it late); x is tapped while none
+  // comes for a second. Its wall time and its logical milliseconds.
+  struct Moment {
+    std::chrono::steady_clock::time_point wall;
+    int64_t ms = -1;
+  };
+  const auto nextLine = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    int64_t last = LastTraceMs(trace);
+    auto polled = std::chrono::steady_clock::now();
+    Moment moment;
+    while (moment.ms < 0 && std::chrono::steady_clock::now() < deadline) {
+      const bool came = WaitUntil(std::chrono::steady_clock::now() + 1s, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        const int64_t ms = LastTraceMs(trace);
+        const bool close = now - polled < 10ms;
+        polled = now;
+        if (ms == last) return false;
+        last = ms;
+        if (!close) return false;
+        moment = {now, ms};
+        return true;
+      });
+      if (!came) {
+        Tap("x");
+        polled = std::chrono::steady_clock::now() - 1h;  // the next line seen may be late
+      }
+    }
+    return moment;
+  };
+  const Moment first = nextLine();
+  ASSERT_GE(first.ms, 0) << "no line of play within 10 s:\n" << Log();
+  while (std::chrono::steady_clock::now() - first.wall < 10s) {
+    Tap("x");
+    std::this_thread::sleep_for(850ms);
+  }
+  const Moment last = nextLine();
+  ASSERT_GE(last.ms, 0) << "no line of play within 10 s:\n" << Log();
+  // Fast-forward (Space, RetroArch's) still leaves the pace behind: over a second more.
+  Tap("space");
+  const Moment fastFirst = nextLine();
+  while (std::chrono::steady_clock::now() - fastFirst.wall < 1s) {
+    Tap("x");
+    std::this_thread::sleep_for(500ms);
+  }
+  const Moment fastLast = nextLine();
+  retroArch_->End();
+
+  const double wallSeconds = std::chrono::duration<double>(last.wall - first.wall).count();
+  retro_system_av_info av{};
+  {
+    TestFrontend frontend;
+    ASSERT_TRUE(frontend.Load());
+    retro_get_system_av_info(&av);
+  }
+  const double frames = (last.ms - first.ms) / 1000.0 * av.timing.fps;
+  const double rate = frames / wallSeconds;
+  RecordProperty("frames_per_second", std::to_string(rate));
+  std::printf("%.0f frames in %.3f s of wall time: %.2f frames a second\n", frames, wallSeconds,
+              rate);
+  const std::string log = Log();
+  EXPECT_NE(log.find("glXSwapInterval(1) failed"), std::string::npos)
+      << "vsync held: this run does not show pacing without it\n" << log;
+  std::ifstream configuration(folder_ / "retroarch.cfg");
+  for (std::string line; std::getline(configuration, line);) {
+    EXPECT_EQ(line.find("vrr_runloop_enable"), std::string::npos) << line;
+    if (line.find("audio_driver") != std::string::npos) {
+      EXPECT_EQ(line, "audio_driver = \"pulse\"");
+    }
+  }
+  EXPECT_GE(wallSeconds, 10.0);
+  EXPECT_NEAR(rate, 59.71, 59.71 * 0.02) << frames << " frames in " << wallSeconds << " s";
+  ASSERT_GE(fastFirst.ms, 0) << "no line of play in fast-forward";
+  ASSERT_GE(fastLast.ms, 0) << "no line of play in fast-forward";
+  const double fastRate = (fastLast.ms - fastFirst.ms) / 1000.0 * av.timing.fps /
+                          std::chrono::duration<double>(fastLast.wall - fastFirst.wall).count();
+  std::printf("fast-forward: %.2f frames a second\n", fastRate);
+  EXPECT_GT(fastRate, 2 * 59.71) << "fast-forward";
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ TestFrontend::TestFrontend() {
   current_ = this;
   retro_set_environment(Environment);
   retro_set_video_refresh(Video);
-  retro_set_audio_sample([](int16_t, int16_t) {});
-  retro_set_audio_sample_batch([](const int16_t*, size_t frames) { return frames; });
+  retro_set_audio_sample([](int16_t, int16_t) { ++current_->singleSamples_; });
+  retro_set_audio_sample_batch(AudioBatch);
   retro_set_input_poll(InputPoll);
   retro_set_input_state(InputState);
   retro_init();
@@ -105,7 +105,7 @@ bool TestFrontend::Environment(unsigned command, void* data) {
     case RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS:
       return true;
     case RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE:
-      *static_cast<int*>(data) = self.videoEnabled_ ? 1 | 2 : 2;
+      *static_cast<int*>(data) = (self.videoEnabled_ ? 1 | 2 : 2) | (self.audioHardDisabled_ ? 8 : 0);
       return true;
     default:
       return false;
@@ -123,6 +123,14 @@ void TestFrontend::Video(const void* data, unsigned width, unsigned height, size
     std::memcpy(&self.frame_[size_t{y} * width], static_cast<const uint8_t*>(data) + y * pitch,
                 width * sizeof(uint32_t));
   }
+}
+
+size_t TestFrontend::AudioBatch(const int16_t* data, size_t frames) {
+  TestFrontend& self = *current_;
+  ++self.audioBatches_;
+  self.audioFrames_ += static_cast<int64_t>(frames);
+  for (size_t i = 0; i < 2 * frames; ++i) self.loudSamples_ += data[i] != 0;
+  return frames;
 }
 
 void TestFrontend::InputPoll() {

@@ -27,6 +27,8 @@ class TestFrontend {
   void Hold(unsigned button, bool down) { buttons_[button] = down; }
   // Whether the frontend will show the frames it runs (run-ahead runs some unseen).
   void ShowFrames(bool shown) { videoEnabled_ = shown; }
+  // Whether the frontend says audio is hard disabled (it will throw away any samples).
+  void HardDisableAudio(bool disabled) { audioHardDisabled_ = disabled; }
   // Presses a button for one frame and lets it go for the next (a tap).
   void Tap(unsigned button);
   // A key event as the frontend's keyboard callback delivers it.
@@ -56,10 +58,17 @@ class TestFrontend {
   int PollsFollowedByReads() const { return pollsRead_; }
   int ReadsWithoutPoll() const { return readsWithoutPoll_; }
   bool HasKeyboardCallback() const { return keyboard_ != nullptr; }
+  // The stereo sample frames handed over through the batch callback, the batches, and the
+  // samples among them that were not silence; single samples (the other callback) too.
+  int64_t AudioFrames() const { return audioFrames_; }
+  int AudioBatches() const { return audioBatches_; }
+  int64_t LoudSamples() const { return loudSamples_; }
+  int SingleSamples() const { return singleSamples_; }
 
  private:
   static bool Environment(unsigned command, void* data);
   static void Video(const void* data, unsigned width, unsigned height, size_t pitch);
+  static size_t AudioBatch(const int16_t* data, size_t frames);
   static void InputPoll();
   static int16_t InputState(unsigned port, unsigned device, unsigned index, unsigned id);
   static void LogLine(retro_log_level level, const char* format, ...);
@@ -78,6 +87,7 @@ class TestFrontend {
   bool polledThisRun_ = false;
   bool shutdownAsked_ = false;
   bool videoEnabled_ = true;
+  bool audioHardDisabled_ = false;
   bool noGame_ = false;
   retro_pixel_format pixelFormat_ = RETRO_PIXEL_FORMAT_0RGB1555;
   std::vector<retro_input_descriptor> descriptors_;
@@ -85,4 +95,8 @@ class TestFrontend {
   retro_keyboard_event_t keyboard_ = nullptr;
   std::vector<std::string> log_;
   std::vector<std::string> messages_;
+  int64_t audioFrames_ = 0;
+  int audioBatches_ = 0;
+  int64_t loudSamples_ = 0;
+  int singleSamples_ = 0;
 };
