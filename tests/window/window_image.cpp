@@ -1,5 +1,6 @@
 // Writes what a window shows, as the X server has it, to a binary PPM file (P6, 8 bits a
-// component): the tests read the window's picture back with it. Usage:
+// component): the tests read the window's picture back with it. The pixels are taken as the
+// tests' Xvfb has them, 24-bit TrueColor (red, green, blue from the high byte down). Usage:
 // window_image WINDOW_ID FILE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
