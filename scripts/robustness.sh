@@ -46,6 +46,7 @@ if [ "${SKIP_TESTS:-0}" != 1 ]; then
   say "every test under the sanitizers"
   # The page is compiled by emcc, not by the sanitizers: its test ran in the plain build.
   (cd build-sanitize && ctest --output-on-failure -j "$jobs" -E '^web_page_in_chromium$')
+  ./scripts/skipped.sh build-sanitize
 fi
 
 # soak NAME BRAKKEL FRAMES [RUNNER...]: plays a seeded random script headless on a copy of the

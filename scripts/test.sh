@@ -5,4 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 (cd build && ctest --output-on-failure -j "$(nproc)" "$@")
+./scripts/skipped.sh build  # ctest names the skipped tests; this says why
 ./scripts/robustness.sh

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The game in a browser: installs what is missing (emscripten, and for the browser test
-# Chromium and playwright-core), builds the game natively for its files, builds the page into
-# build-web/page and serves it on 127.0.0.1, printing the address.
+# The game in a browser: installs what is missing for it (scripts/setup.sh web: the build
+# tools and emscripten; no tests), builds the game's files and icon natively, builds the page
+# into build-web/page and serves it on 127.0.0.1, printing the address. While it sets up and
+# builds it shows one line saying what it is doing; their output shows only when they fail.
 #   scripts/web.sh [--port N]   all of that (default port 8080)
 #   scripts/web.sh --build      only build the page, installing nothing; BRAKKEL_GAME_DIR names
 #                               the game files (default build/run), BRAKKEL_WEB_BUILD the build
@@ -26,17 +27,37 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-install_missing() {
-  local missing=()
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -gt 0 ] || return 0
-  echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+# quietly WHAT COMMAND...: runs the command with its output held in a file, saying on one line
+# what it is doing (on a terminal, rewritten in place); all of the output if it fails.
+quietly() {
+  local what=$1 log status
+  shift
+  log=$(mktemp "${TMPDIR:-/tmp}/brakkel-web-XXXXXX")
+  local tty=0
+  [ -t 1 ] && tty=1
+  set +e
+  "$@" 2>&1 | tee "$log" | awk -v tty="$tty" -v what="$what" '
+    function say(text) {
+      if (text == said) return
+      said = text
+      if (tty) printf "\r%s\033[K", text; else print text
+      fflush()
+    }
+    BEGIN { say("web.sh: " what " ...") }
+    /^Installing: / { sub(/^Installing: /, ""); say("web.sh: installing " $0 " ..."); next }
+    /^\[ *[0-9]+%\]/ && tty {
+      percent = $0; sub(/^\[ */, "", percent); sub(/%\].*/, "", percent)
+      say("web.sh: " what " (" percent "%) ...")
+    }
+    END { if (tty) printf "\r\033[K" }'
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then
+    cat "$log" >&2
+    echo "web.sh: $what failed (exit $status); its output is above" >&2
+  fi
+  rm -f "$log"
+  return "$status"
 }
 
 game_dir="${BRAKKEL_GAME_DIR:-$root/build/run}"
@@ -44,20 +65,19 @@ icon_dir="$(dirname "${BRAKKEL:-$root/build/brakkel}")/icons/hicolor"
 web_build="${BRAKKEL_WEB_BUILD:-$root/build-web}"
 
 if [ "$build_only" -eq 0 ]; then
-  ./scripts/setup.sh  # the native build: the game's files, and the headless host for the test
-  install_missing emscripten chromium
-  command -v npm >/dev/null || install_missing npm
-  if [ ! -d tests/web/node_modules/playwright-core ]; then
-    (cd tests/web && npm ci --no-audit --no-fund)
-  fi
+  # The native build: the game's files and its icon, which the page carries.
+  quietly "setting up and building the game's files in build/" ./scripts/setup.sh web
 fi
 
 command -v emcc >/dev/null || { echo "web.sh: no emcc: run scripts/web.sh without --build" >&2; exit 1; }
 # emcc runs its JS tools with node; a node other than Debian's finds Debian's acorn here.
 [ -d /usr/share/nodejs ] && export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-emcmake cmake -S "$root" -B "$web_build" -DCMAKE_BUILD_TYPE=Release \
-  -DBRAKKEL_WEB_GAME_DIR="$game_dir" -DBRAKKEL_WEB_ICON_DIR="$icon_dir" >/dev/null
-cmake --build "$web_build" --target brakkel_web -j "$(nproc)"
+build_page() {
+  emcmake cmake -S "$root" -B "$web_build" -DCMAKE_BUILD_TYPE=Release \
+    -DBRAKKEL_WEB_GAME_DIR="$game_dir" -DBRAKKEL_WEB_ICON_DIR="$icon_dir" &&
+    cmake --build "$web_build" --target brakkel_web -j "$(nproc)"
+}
+quietly "building the page in $web_build" build_page
 echo "The page is in $web_build/page"
 
 [ "$build_only" -eq 1 ] && exit 0

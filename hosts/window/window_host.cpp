@@ -112,6 +112,8 @@ class WindowHost final : public RunHost {
       error = std::string("cannot open the window: ") + SDL_GetError();
       return false;
     }
+    windowedWidth_ = scale * PLAY_WIDTH;  // for a window that opens full screen
+    windowedHeight_ = scale * PLAY_HEIGHT;
     if (const char* logPath = std::getenv(PRESENT_LOG_VARIABLE)) {
       presentLog_ = std::fopen(logPath, "w");
       if (presentLog_ == nullptr) {
@@ -238,10 +240,16 @@ class WindowHost final : public RunHost {
     }
   }
 
+  // Back from full screen the window gets the size it had before. With no window manager
+  // the X window never changed size, so no resize comes back from the server, and SDL would
+  // go on giving the window the screen's size: the picture zoomed and cropped in it.
   void ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       std::fprintf(stderr, "brakkel: cannot switch full screen: %s\n", SDL_GetError());
+    } else if (full) {
+      SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
     }
     surfaceStale_ = true;
     Draw();
@@ -334,6 +342,8 @@ class WindowHost final : public RunHost {
   SDL_Surface* surface_ = nullptr;
   SDL_Surface* shadow_ = nullptr;
   bool surfaceStale_ = false;
+  int windowedWidth_ = 0;  // the window's size before it went full screen
+  int windowedHeight_ = 0;
   FILE* presentLog_ = nullptr;
   RealTimePacer pacer_;
   PictureScaler scaler_;

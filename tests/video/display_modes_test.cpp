@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "machine/picture.h"
 #include "machine/ports.h"
@@ -64,8 +65,15 @@ TEST_P(OpenModeSizedCases, AcceptsOrRefuses) {
   }
 }
 
+// Mode, size and pages in words: "Mode4_327x240_3Pages".
+std::string SizedCaseName(const ::testing::TestParamInfo<SizedCase>& info) {
+  const SizedCase& c = info.param;
+  return "Mode" + std::to_string(c.mode) + "_" + std::to_string(c.width) + "x" +
+         std::to_string(c.height) + "_" + std::to_string(c.pages) + "Pages";
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Part, OpenModeSizedCases,
+    Sizes, OpenModeSizedCases,
     ::testing::Values(SizedCase{4, 327, 240, 3, true, 80},  // rounded down to 320
                       SizedCase{4, 320, 240, 4, false, 0}, SizedCase{4, 320, 240, 259, false, 0},
                       SizedCase{4, 320, 240, 0, false, 0},
@@ -77,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizedCase{4, 1088, 240, 1, true, 272},  // the largest width
                       SizedCase{4, 1096, 240, 1, false, 0}, SizedCase{4, 320, 818, 1, true, 80},
                       SizedCase{4, 320, 819, 1, false, 0}, SizedCase{8, 320, 240, 1, false, 0},
-                      SizedCase{0xFFFF, 320, 240, 1, false, 0}));
+                      SizedCase{0xFFFF, 320, 240, 1, false, 0}),
+    SizedCaseName);
 
 TEST_F(FreshMachine, EveryModeOpensAtItsScreenSizeWithItsMostPages) {
   for (uint16_t mode = 0; mode < MODE_COUNT; ++mode) {

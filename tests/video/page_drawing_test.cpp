@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,11 @@ std::vector<ExpectedPixel> ImagePixels(const std::vector<uint8_t>& image, int x,
 struct BlitCase {
   int x, y, width, height;
 };
+// "At298_228_22x12": a case's name says where it draws, and how large.
+std::string PlaceName(int x, int y) {
+  auto coordinate = [](int v) { return v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v); };
+  return "At" + coordinate(x) + "_" + coordinate(y);
+}
 class Blits : public ModeFour, public ::testing::WithParamInterface<BlitCase> {};
 
 TEST_P(Blits, PlaceEveryImagePixelAndTouchNothingElse) {
@@ -65,7 +71,12 @@ INSTANTIATE_TEST_SUITE_P(EveryPlane, Blits,
                                            BlitCase{2, 20, 5, 3}, BlitCase{3, 30, 5, 3},
                                            BlitCase{3, 40, 1, 2}, BlitCase{2, 50, 3, 4},
                                            BlitCase{101, 60, 7, 5}, BlitCase{298, 228, 22, 12},
-                                           BlitCase{157, 100, 20, 12}, BlitCase{0, 200, 8, 1}));
+                                           BlitCase{157, 100, 20, 12}, BlitCase{0, 200, 8, 1}),
+                         [](const auto& info) {
+                           const BlitCase& c = info.param;
+                           return PlaceName(c.x, c.y) + "_" + std::to_string(c.width) + "x" +
+                                  std::to_string(c.height);
+                         });
 
 TEST_F(ModeFour, TransparentBlitOfZerosLeavesThePageAndOthersShowThroughNone) {
   const std::vector<uint8_t> zeros(20 * 12, 0);
@@ -255,5 +266,6 @@ INSTANTIATE_TEST_SUITE_P(Edges, ClippedBlit,
                          ::testing::Values(ClipCase{-3, 10}, ClipCase{-2, -2}, ClipCase{316, 100},
                                            ClipCase{315, 237}, ClipCase{100, -4},
                                            ClipCase{150, 238}, ClipCase{-7, 10}, ClipCase{320, 10},
-                                           ClipCase{10, 240}, ClipCase{40, 40}));
+                                           ClipCase{10, 240}, ClipCase{40, 40}),
+                         [](const auto& info) { return PlaceName(info.param.x, info.param.y); });
 }  // namespace

@@ -190,6 +190,11 @@ TEST_F(Text, TheShadowShowsOnlyWhereTheTextDoesNotCoverIt) {
 struct ClipCase {
   int16_t x, y;
 };
+// "AtMinus4_100": a case's name says where it draws.
+std::string PlaceName(int x, int y) {
+  auto coordinate = [](int v) { return v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v); };
+  return "At" + coordinate(x) + "_" + coordinate(y);
+}
 class ClippedText : public Text, public ::testing::WithParamInterface<ClipCase> {};
 
 TEST_P(ClippedText, DrawsExactlyTheGlyphPixelsInsideThePage) {
@@ -210,7 +215,8 @@ TEST_P(ClippedText, DrawsExactlyTheGlyphPixelsInsideThePage) {
 INSTANTIATE_TEST_SUITE_P(Edges, ClippedText,
                          ::testing::Values(ClipCase{-4, 100}, ClipCase{-3, 100}, ClipCase{-9, 0},
                                            ClipCase{295, 100}, ClipCase{290, 236}, ClipCase{10, -5},
-                                           ClipCase{-40, 100}, ClipCase{12, 12}));
+                                           ClipCase{-40, 100}, ClipCase{12, 12}),
+                         [](const auto& info) { return PlaceName(info.param.x, info.param.y); });
 
 TEST_F(Text, ClippedFortyCharacterLineAtMinusFourKeepsToItsPage) {
   const std::string line(40, 'W');

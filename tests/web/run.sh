@@ -67,7 +67,7 @@ skip() {
   exit 0
 }
 command -v emcc >/dev/null || skip "no emscripten here (scripts/web.sh installs it)"
-command -v chromium >/dev/null || skip "no chromium here (scripts/web.sh installs it)"
+command -v chromium >/dev/null || skip "no chromium here (scripts/test.sh installs it)"
 command -v node >/dev/null || skip "no node here"
 [ -x "$BRAKKEL" ] || { echo "run.sh: no brakkel executable at $BRAKKEL: build the game first" >&2; exit 1; }
 
