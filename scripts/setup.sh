@@ -12,6 +12,8 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool clang libclang-rt-14-dev valgrind emscripten chromium
           desktop-file-utils man-db dpkg-dev retroarch retroarch-dev dbus-daemon pulseaudio)
+# lintian and appstream: the tests that the Debian packages and the AppStream metadata pass them.
+packages+=(lintian appstream)
 # The browser test's driver comes from npm; Debian's node and npm only where none is there
 # (a node from elsewhere and Debian's npm would clash).
 command -v node >/dev/null || packages+=(nodejs)
