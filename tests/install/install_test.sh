@@ -17,8 +17,8 @@
 #                              with neither package already there) dpkg -i installs both, the
 #                              game plays as in the prefix, and dpkg -r removes both without a
 #                              trace
-#   install_test.sh lintian P  lintian -EvIL +pedantic on package P finds no error or warning,
-#                              and each of P's overrides is used
+#   install_test.sh lintian P  lintian -EvIL +pedantic on package P shows no tag at all, not
+#                              even an informational one, and each of P's overrides is used
 # BUILD names the build folder, SOURCE the source tree. A part that cannot run here prints
 # "SKIPPED:" and why, and exits 0. Every process it starts ends within its deadline, and its
 # scratch folder goes when it ends.
@@ -355,8 +355,10 @@ $(cat "$scratch/diff.txt")"
     cat "$scratch/lintian.txt"
     # lintian exits 2 when it could not check; 1 for tags at or above its fail level (error).
     [ "$code" -le 1 ] || fail "lintian could not check $deb (exit $code)"
-    if grep -E '^[EW]: ' "$scratch/lintian.txt" >"$scratch/faults.txt"; then
-      fail "lintian finds errors or warnings in $package:
+    # Not even an informational or pedantic tag: those are where a build that lost its
+    # hardening or its stripping shows.
+    if grep -E '^[EWIPX]: ' "$scratch/lintian.txt" >"$scratch/faults.txt"; then
+      fail "lintian finds fault with $package:
 $(cat "$scratch/faults.txt")"
     fi
     # An override no tag needs any more is one that hides nothing now: it goes or is mended.
@@ -364,7 +366,7 @@ $(cat "$scratch/faults.txt")"
       fail "an override of $package is not used:
 $(cat "$scratch/faults.txt")"
     fi
-    echo "lintian -EvIL +pedantic finds no error or warning in $package"
+    echo "lintian -EvIL +pedantic shows no tag for $package"
     ;;
 
   *) echo "install_test.sh: unknown part $part" >&2; exit 2 ;;
