@@ -213,7 +213,7 @@ $(cat "$scratch/diff.txt")"
       shift
       timeout 60 appstreamcli "$@" --no-net --no-color >"$scratch/validate.txt" 2>&1 || code=$?
       [ "$code" -eq 0 ] || fail "appstreamcli $* exited $code on $what: $(cat "$scratch/validate.txt")"
-      if grep -E '^[EWI]: ' "$scratch/validate.txt"; then
+      if grep -E '^ *[EWI]: ' "$scratch/validate.txt" >/dev/null; then
         fail "appstreamcli $* finds fault with $what: $(cat "$scratch/validate.txt")"
       fi
       cat "$scratch/validate.txt"
@@ -353,8 +353,6 @@ $(cat "$scratch/diff.txt")"
     timeout 240 lintian -EvIL +pedantic --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>&1 ||
       code=$?
     cat "$scratch/lintian.txt"
-    # lintian exits 2 when it could not check; 1 for tags at or above its fail level (error).
-    [ "$code" -le 1 ] || fail "lintian could not check $deb (exit $code)"
     # Not even an informational or pedantic tag: those are where a build that lost its
     # hardening or its stripping shows.
     if grep -E '^[EWIPX]: ' "$scratch/lintian.txt" >"$scratch/faults.txt"; then
@@ -366,6 +364,8 @@ $(cat "$scratch/faults.txt")"
       fail "an override of $package is not used:
 $(cat "$scratch/faults.txt")"
     fi
+    # With no tag to show, an exit other than 0 means lintian could not check the package.
+    [ "$code" -eq 0 ] || fail "lintian could not check $deb (exit $code)"
     echo "lintian -EvIL +pedantic shows no tag for $package"
     ;;
 
