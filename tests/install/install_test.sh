@@ -19,7 +19,8 @@
 #                              trace
 #   install_test.sh lintian P  lintian -EvIL +pedantic on package P shows no tag at all, not
 #                              even an informational one, and each of P's overrides is used
-# BUILD names the build folder, SOURCE the source tree. A part that cannot run here prints
+# BUILD names the build folder, SOURCE the source tree, HARDENED (ON or OFF) whether the build
+# has Debian's hardening flags. A part that cannot run here prints
 # "SKIPPED:" and why, and exits 0. Every process it starts ends within its deadline, and its
 # scratch folder goes when it ends.
 set -euo pipefail
@@ -345,6 +346,10 @@ $(cat "$scratch/diff.txt")"
   lintian)
     package=${2:?usage: install_test.sh lintian PACKAGE}
     command -v lintian >/dev/null || skip "no lintian here (scripts/setup.sh installs lintian)"
+    # A build under the sanitizers, or with BRAKKEL_HARDEN off, is not the one Debian would
+    # pack: lintian rightly finds its hardening missing.
+    [ "${HARDENED:-OFF}" = ON ] ||
+      skip "this build is not hardened (sanitizers, or BRAKKEL_HARDEN off); lintian checks a hardened build's packages"
     command -v dpkg-shlibdeps >/dev/null ||
       skip "no dpkg-shlibdeps here, so no packages (scripts/setup.sh installs dpkg-dev)"
     deb=$(ls "$packages_dir/${package}_"*.deb 2>/dev/null) ||
