@@ -28,6 +28,8 @@ web_packages=(emscripten)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool clang libclang-rt-14-dev valgrind
                chromium desktop-file-utils man-db dpkg-dev retroarch retroarch-dev dbus-daemon
                pulseaudio)
+# lintian and appstream: the tests that the Debian packages and the AppStream metadata pass them.
+test_packages+=(lintian appstream)
 
 packages=("${play_packages[@]}")
 case "$what" in

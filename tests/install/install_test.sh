@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# The game installed: into a prefix by cmake --install, and as a Debian package by cpack and
+# The game installed: into a prefix by cmake --install, and as Debian packages by cpack and
 # dpkg. One part a call:
-#   install_test.sh prefix    the installed files where they belong; the installed game, from
-#                             an empty folder, plays headless to the build's pictures and
-#                             leaves the folder empty
-#   install_test.sh desktop   desktop-file-validate passes on the desktop entry, whose program
-#                             and icon are the installed ones
-#   install_test.sh manual    man --warnings renders brakkel(6) without a warning, and it
-#                             names every option of --help
-#   install_test.sh deb       the package's fields and files; where the test may (as root,
-#                             with no brakkel package already there) dpkg -i installs it, the
-#                             game plays as in the prefix, and dpkg -r removes it without a trace
-# BUILD names the build folder, SOURCE the source tree. A part that cannot run here prints
+#   install_test.sh prefix     the installed files where they belong; the installed game, from
+#                              an empty folder, plays headless to the build's pictures and
+#                              leaves the folder empty
+#   install_test.sh desktop    desktop-file-validate passes on the desktop entry, whose program
+#                              and icon are the installed ones
+#   install_test.sh manual     man --warnings renders brakkel(6) without a warning, and it
+#                              names every option of --help
+#   install_test.sh appstream  appstreamcli validates the AppStream metadata, alone and in the
+#                              installed tree, with no error or warning; it names the installed
+#                              desktop entry and program
+#   install_test.sh packages   cpack -G DEB makes the packages brakkel and libretro-brakkel
+#                              into BUILD/packages, for the parts below
+#   install_test.sh deb        each package's fields and files; where the test may (as root,
+#                              with neither package already there) dpkg -i installs both, the
+#                              game plays as in the prefix, and dpkg -r removes both without a
+#                              trace
+#   install_test.sh lintian P  lintian -EvIL +pedantic on package P shows no tag at all, not
+#                              even an informational one, and each of P's overrides is used
+# BUILD names the build folder, SOURCE the source tree, HARDENED (ON or OFF) whether the build
+# has Debian's hardening flags. A part that cannot run here prints
 # "SKIPPED:" and why, and exits 0. Every process it starts ends within its deadline, and its
 # scratch folder goes when it ends.
 set -euo pipefail
-part=${1:?usage: install_test.sh prefix|desktop|manual|deb}
+part=${1:?usage: install_test.sh prefix|desktop|manual|appstream|packages|deb|lintian PACKAGE}
 : "${BUILD:?BUILD names the build folder}" "${SOURCE:?SOURCE names the source tree}"
 : "${GAME_FILES:?GAME_FILES names the game files}" "${CORE_DIR:?CORE_DIR names the core folder}"
 : "${CORE_INFO_DIR:?CORE_INFO_DIR names the folder of the core information file}"
@@ -23,6 +32,8 @@ program="$BUILD/brakkel"
 game_dir="$BUILD/run"
 read -r -a game_files <<<"$GAME_FILES"
 icon_sizes=(16 32 48 64 128 256)
+packages_dir="$BUILD/packages"
+packages=(brakkel libretro-brakkel)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/brakkel-install-XXXXXX")
 cleanup() { rm -rf "$scratch"; }
@@ -86,20 +97,47 @@ png_size() {
   echo "$(((w1 << 24) | (w2 << 16) | (w3 << 8) | w4)) x $(((h1 << 24) | (h2 << 16) | (h3 << 8) | h4))"
 }
 
-# The files an install below PREFIX holds (for the package: below /usr), sorted.
-expected_files() {
-  local prefix=$1
+# The files package PACKAGE's install below PREFIX holds (for the packages: below /usr),
+# sorted.
+expected_files_of() {
+  local package=$1 prefix=$2
   {
-    echo "$prefix/games/brakkel"
-    echo "$prefix/$CORE_DIR/brakkel_libretro.so"
-    echo "$prefix/$CORE_INFO_DIR/brakkel_libretro.info"
-    for f in "${game_files[@]}"; do echo "$prefix/share/games/brakkel/$f"; done
-    echo "$prefix/share/applications/brakkel.desktop"
-    for s in "${icon_sizes[@]}"; do echo "$prefix/share/icons/hicolor/${s}x${s}/apps/brakkel.png"; done
-    echo "$prefix/share/man/man6/brakkel.6.gz"
-    echo "$prefix/share/doc/brakkel/README.md"
-    echo "$prefix/share/doc/brakkel/behaviour.md"
+    echo "$prefix/share/doc/$package/copyright"
+    echo "$prefix/share/doc/$package/changelog.Debian.gz"
+    echo "$prefix/share/lintian/overrides/$package"
+    case "$package" in
+      brakkel)
+        echo "$prefix/games/brakkel"
+        for f in "${game_files[@]}"; do echo "$prefix/share/games/brakkel/$f"; done
+        echo "$prefix/share/applications/brakkel.desktop"
+        for s in "${icon_sizes[@]}"; do echo "$prefix/share/icons/hicolor/${s}x${s}/apps/brakkel.png"; done
+        echo "$prefix/share/metainfo/org.brakkel.Brakkel.metainfo.xml"
+        echo "$prefix/share/man/man6/brakkel.6.gz"
+        echo "$prefix/share/doc/brakkel/README.md.gz"
+        echo "$prefix/share/doc/brakkel/behaviour.md.gz"
+        ;;
+      libretro-brakkel)
+        echo "$prefix/$CORE_DIR/brakkel_libretro.so"
+        echo "$prefix/$CORE_INFO_DIR/brakkel_libretro.info"
+        ;;
+      *) fail "no file list for the package $package" ;;
+    esac
   } | sort
+}
+
+# The files an install of every package below PREFIX holds, sorted.
+expected_files() {
+  for package in "${packages[@]}"; do expected_files_of "$package" "$1"; done | sort
+}
+
+# A compressed file whose text is the source's, made by gzip -9n: no name and no time in its
+# header, the best compression's flag.
+check_compressed_as() {
+  local compressed=$1 source=$2 flags
+  cmp -s <(gzip -dc "$compressed") "$source" || fail "$compressed is not $source compressed"
+  # Header bytes 3 (flags, 8 = a name follows), 4-7 (the time) and 8 (2 = best compression).
+  flags=$(od -An -tu1 -j3 -N6 "$compressed" | tr -s ' ')
+  [ "$flags" = " 0 0 0 0 0 2" ] || fail "$compressed is not made by gzip -9n: header bytes$flags"
 }
 
 check_icons() {
@@ -121,6 +159,16 @@ case "$part" in
 $(cat "$scratch/diff.txt")"
     [ -x "$prefix/games/brakkel" ] || fail "the installed program cannot be run"
     check_icons "$prefix"
+    doc=$prefix/share/doc/brakkel
+    check_compressed_as "$doc/README.md.gz" "$SOURCE/README.md"
+    check_compressed_as "$doc/behaviour.md.gz" "$SOURCE/docs/behaviour.md"
+    check_compressed_as "$doc/changelog.Debian.gz" "$BUILD/package/changelog.Debian"
+    grep -qx 'license = "MIT"' "$prefix/$CORE_INFO_DIR/brakkel_libretro.info" ||
+      fail "the core's information file does not give its licence as MIT"
+    for package in "${packages[@]}"; do
+      cmp -s "$prefix/share/doc/$package/copyright" "$SOURCE/package/copyright" ||
+        fail "the install's copyright of $package is not package/copyright"
+    done
     plays_like_the_build "$prefix/games/brakkel"
     ;;
 
@@ -156,29 +204,101 @@ $(cat "$scratch/diff.txt")"
     echo "man --warnings renders $page without a warning, with every option of --help"
     ;;
 
-  deb)
+  appstream)
+    command -v appstreamcli >/dev/null ||
+      skip "no appstreamcli here (scripts/setup.sh installs appstream)"
+    metainfo=$BUILD/package/org.brakkel.Brakkel.metainfo.xml
+    # validate_clean WHAT ARGS...: appstreamcli passes, and says nothing but pedantic notes.
+    validate_clean() {
+      local what=$1 code=0
+      shift
+      timeout 60 appstreamcli "$@" --no-net --no-color >"$scratch/validate.txt" 2>&1 || code=$?
+      [ "$code" -eq 0 ] || fail "appstreamcli $* exited $code on $what: $(cat "$scratch/validate.txt")"
+      if grep -E '^ *[EWI]: ' "$scratch/validate.txt" >/dev/null; then
+        fail "appstreamcli $* finds fault with $what: $(cat "$scratch/validate.txt")"
+      fi
+      cat "$scratch/validate.txt"
+    }
+    validate_clean "$metainfo" validate "$metainfo"
+    # In the installed tree the launchable must be the installed desktop entry.
+    prefix=$scratch/prefix
+    timeout 120 cmake --install "$BUILD" --component game --prefix "$prefix" >"$scratch/install.log" ||
+      fail "cmake --install --component game: $(cat "$scratch/install.log")"
+    validate_clean "the installed tree" validate-tree "$prefix"
+    installed=$prefix/share/metainfo/org.brakkel.Brakkel.metainfo.xml
+    grep -q '<id>org.brakkel.Brakkel</id>' "$installed" || fail "$installed has another id"
+    launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$installed")
+    [ -f "$prefix/share/applications/$launchable" ] ||
+      fail "the launchable $launchable is no installed desktop entry"
+    binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$installed")
+    [ -x "$prefix/games/$binary" ] || fail "the metadata's program $binary is not installed"
+    for licence in metadata_license project_license; do
+      grep -q "<$licence>MIT</$licence>" "$installed" || fail "$installed's $licence is not MIT"
+    done
+    grep -q "<release version=\"$(sed -n 's/^brakkel //p' <("$program" --version))\"" "$installed" ||
+      fail "the metadata's latest release is not the program's version"
+    echo "appstreamcli validates $metainfo alone and installed, launched by $launchable"
+    ;;
+
+  packages)
     command -v cpack >/dev/null || fail "no cpack beside cmake"
     command -v dpkg-shlibdeps >/dev/null ||
       skip "no dpkg-shlibdeps here (scripts/setup.sh installs dpkg-dev)"
-    timeout 180 cpack -G DEB -B "$scratch/package" --config "$BUILD/CPackConfig.cmake" \
+    rm -rf "$packages_dir"
+    timeout 240 cpack -G DEB -B "$packages_dir" --config "$BUILD/CPackConfig.cmake" \
       >"$scratch/cpack.log" 2>&1 || fail "cpack -G DEB: $(tail -20 "$scratch/cpack.log")"
-    deb=$(ls "$scratch/package"/brakkel_*.deb)
-    [ "$(dpkg-deb -f "$deb" Package)" = brakkel ] || fail "the package is not named brakkel"
-    [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
-    depends=$(dpkg-deb -f "$deb" Depends)
-    for library in libsdl2-2.0-0 libpng16-16 libc6; do
-      [[ "$depends" == *"$library"* ]] || fail "Depends ($depends) does not name $library"
-    done
-    [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the description has no body"
-    diff <(expected_files /usr) <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' | sort) \
-      >"$scratch/diff.txt" || fail "the package holds other files than expected:
-$(cat "$scratch/diff.txt")"
-    echo "the package's fields and files are a game's"
+    made=$(cd "$packages_dir" && ls -- *.deb | sed 's/_.*//' | sort | tr '\n' ' ')
+    [ "$made" = "brakkel libretro-brakkel " ] ||
+      fail "cpack made the packages $made, not brakkel and libretro-brakkel"
+    echo "cpack made $(cd "$packages_dir" && ls -- *.deb | tr '\n' ' ')"
+    ;;
 
-    [ "$(id -u)" -eq 0 ] || skip "installing the package needs root; its fields and files were checked"
-    if dpkg-query -W -f='${Status}' brakkel 2>/dev/null | grep -q "install ok installed"; then
-      skip "a brakkel package is installed here already; the test leaves it alone"
-    fi
+  deb)
+    command -v dpkg-shlibdeps >/dev/null ||
+      skip "no dpkg-shlibdeps here, so no packages (scripts/setup.sh installs dpkg-dev)"
+    declare -A debs
+    for package in "${packages[@]}"; do
+      deb=$(ls "$packages_dir/${package}_"*.deb 2>/dev/null) ||
+        fail "no $package package in $packages_dir (the part packages makes them)"
+      debs[$package]=$deb
+      [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "$deb is not named $package"
+      [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "$package is not in section games"
+      [ "$(dpkg-deb -f "$deb" Version)" = "$(sed -n '1s/^brakkel (\(.*\)).*/\1/p' \
+        "$BUILD/package/changelog.Debian")" ] || fail "$package's version is not the changelog's"
+      depends=$(dpkg-deb -f "$deb" Depends)
+      for library in libstdc++6 libc6; do
+        [[ "$depends" == *"$library"* ]] || fail "$package's Depends ($depends) does not name $library"
+      done
+      [[ "$depends" != *brakkel* ]] || fail "$package depends on another of the game's packages: $depends"
+      [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "$package's description has no body"
+      diff <(expected_files_of "$package" /usr) \
+        <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' | sort) \
+        >"$scratch/diff.txt" || fail "$package holds other files than expected:
+$(cat "$scratch/diff.txt")"
+      # The binaries as Debian ships them: stripped, with no compiler's note.
+      mkdir -p "$scratch/contents/$package"
+      dpkg-deb -x "$deb" "$scratch/contents/$package"
+      case "$package" in
+        brakkel) binary=/usr/games/brakkel ;;
+        libretro-brakkel) binary=/usr/$CORE_DIR/brakkel_libretro.so ;;
+      esac
+      sections=$(readelf -SW "$scratch/contents/$package$binary") ||
+        fail "readelf cannot read $package's $binary"
+      [[ "$sections" != *" .comment "* ]] || fail "$package's $binary has a .comment section"
+      [[ "$sections" != *" .symtab "* ]] || fail "$package's $binary is not stripped"
+    done
+    for library in libsdl2-2.0-0 libpng16-16; do
+      [[ "$(dpkg-deb -f "${debs[brakkel]}" Depends)" == *"$library"* ]] ||
+        fail "brakkel's Depends does not name $library"
+    done
+    echo "each package's fields and files are what it holds"
+
+    [ "$(id -u)" -eq 0 ] || skip "installing the packages needs root; their fields and files were checked"
+    for package in "${packages[@]}"; do
+      if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        skip "a $package package is installed here already; the test leaves it alone"
+      fi
+    done
     # Another dpkg or apt may hold the package database for a while: the command is tried
     # again while dpkg says the database is locked, for 2 min at most.
     dpkg_waiting() {
@@ -192,30 +312,66 @@ $(cat "$scratch/diff.txt")"
         sleep 0.5
       done
     }
+    folders=(/usr/share/games/brakkel /usr/share/doc/brakkel /usr/share/doc/libretro-brakkel
+             "/usr/$CORE_DIR" "/usr/$CORE_INFO_DIR")
     existed=()
-    for folder in /usr/share/games/brakkel /usr/share/doc/brakkel; do
+    for folder in "${folders[@]}"; do
       [ -e "$folder" ] && existed+=("$folder")
     done
     installed=0
-    remove_package() { [ "$installed" -eq 1 ] && dpkg -r brakkel >/dev/null 2>&1; cleanup; }
-    trap remove_package EXIT
-    dpkg_waiting dpkg -i "$deb" || fail "dpkg -i: $(cat "$scratch/dpkg.log")"
+    remove_packages() { [ "$installed" -eq 1 ] && dpkg -r "${packages[@]}" >/dev/null 2>&1; cleanup; }
+    trap remove_packages EXIT
     installed=1
-    dpkg -L brakkel >"$scratch/listed.txt"
+    dpkg_waiting dpkg -i "${debs[@]}" || fail "dpkg -i: $(cat "$scratch/dpkg.log")"
+    : >"$scratch/listed.txt"
+    for package in "${packages[@]}"; do dpkg -L "$package" >>"$scratch/listed.txt"; done
     plays_like_the_build /usr/games/brakkel
-    dpkg_waiting dpkg -r brakkel || fail "dpkg -r: $(cat "$scratch/dpkg.log")"
+    dpkg_waiting dpkg -r "${packages[@]}" || fail "dpkg -r: $(cat "$scratch/dpkg.log")"
     installed=0
-    ! dpkg-query -W -f='${Status}' brakkel 2>/dev/null | grep -q "installed" ||
-      fail "dpkg still knows brakkel after dpkg -r: $(dpkg-query -W -f='${Status}' brakkel)"
+    for package in "${packages[@]}"; do
+      ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed" ||
+        fail "dpkg still knows $package after dpkg -r: $(dpkg-query -W -f='${Status}' "$package")"
+    done
     while read -r path; do
       [ -d "$path" ] && continue
       [ ! -e "$path" ] || fail "dpkg -r left $path"
     done <"$scratch/listed.txt"
-    for folder in /usr/share/games/brakkel /usr/share/doc/brakkel; do
+    for folder in "${folders[@]}"; do
       [[ " ${existed[*]} " == *" $folder "* ]] && continue
       [ ! -e "$folder" ] || fail "dpkg -r left the folder $folder"
     done
-    echo "dpkg -i installs the package, the game plays, dpkg -r removes it without a trace"
+    echo "dpkg -i installs both packages, the game plays, dpkg -r removes both without a trace"
+    ;;
+
+  lintian)
+    package=${2:?usage: install_test.sh lintian PACKAGE}
+    command -v lintian >/dev/null || skip "no lintian here (scripts/setup.sh installs lintian)"
+    # A build under the sanitizers, or with BRAKKEL_HARDEN off, is not the one Debian would
+    # pack: lintian rightly finds its hardening missing.
+    [ "${HARDENED:-OFF}" = ON ] ||
+      skip "this build is not hardened (sanitizers, or BRAKKEL_HARDEN off); lintian checks a hardened build's packages"
+    command -v dpkg-shlibdeps >/dev/null ||
+      skip "no dpkg-shlibdeps here, so no packages (scripts/setup.sh installs dpkg-dev)"
+    deb=$(ls "$packages_dir/${package}_"*.deb 2>/dev/null) ||
+      fail "no $package package in $packages_dir (the part packages makes them)"
+    code=0
+    timeout 240 lintian -EvIL +pedantic --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>&1 ||
+      code=$?
+    cat "$scratch/lintian.txt"
+    # Not even an informational or pedantic tag: those are where a build that lost its
+    # hardening or its stripping shows.
+    if grep -E '^[EWIPX]: ' "$scratch/lintian.txt" >"$scratch/faults.txt"; then
+      fail "lintian finds fault with $package:
+$(cat "$scratch/faults.txt")"
+    fi
+    # An override no tag needs any more is one that hides nothing now: it goes or is mended.
+    if grep -E 'unused-override|mismatched-override' "$scratch/lintian.txt" >"$scratch/faults.txt"; then
+      fail "an override of $package is not used:
+$(cat "$scratch/faults.txt")"
+    fi
+    # With no tag to show, an exit other than 0 means lintian could not check the package.
+    [ "$code" -eq 0 ] || fail "lintian could not check $deb (exit $code)"
+    echo "lintian -EvIL +pedantic shows no tag for $package"
     ;;
 
   *) echo "install_test.sh: unknown part $part" >&2; exit 2 ;;
