@@ -70,48 +70,85 @@ int FreePort() {
   return port;
 }
 
-// One JSON-RPC call on Kodi's TCP port: the whole answer, "" when Kodi did not answer within
-// two seconds. Each message is one JSON object, whole when its braces balance; the
-// notifications Kodi sends every client (Player.OnStop, ...) have no id and are passed over.
-std::string Call(int port, const std::string& method, const std::string& params = "{}") {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string answer;
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+// Kodi's JSON-RPC on its TCP port, on one connection kept open: Kodi 20 was seen to crash
+// (in JSONRPC::CTCPServer::Announce) when clients came and went while it told them of a game
+// starting. Each message is one JSON object, whole when its braces balance; the notifications
+// Kodi sends every client (Player.OnPlay, ...) have no id and are passed over.
+class KodiRpc {
+ public:
+  explicit KodiRpc(int port) : port_(port) {}
+  ~KodiRpc() { Close(); }
+  KodiRpc(const KodiRpc&) = delete;
+  KodiRpc& operator=(const KodiRpc&) = delete;
+
+  // The whole answer to one call, "" when Kodi does not listen or did not answer within two
+  // seconds.
+  std::string Call(const std::string& method, const std::string& params = "{}") {
+    if (socket_ < 0 && !Connect()) return "";
+    const std::string id = std::to_string(++lastId_);
     const std::string request =
-        R"({"jsonrpc":"2.0","id":1,"method":")" + method + R"(","params":)" + params + "}";
-    if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-      const auto until = Clock::now() + 2s;
-      int depth = 0;
-      bool inString = false, escaped = false, complete = false;
-      pollfd readable{s, POLLIN, 0};
-      while (!complete && Clock::now() < until && poll(&readable, 1, 100) >= 0) {
-        if (!(readable.revents & POLLIN)) continue;
-        char buffer[4096];
-        const ssize_t n = read(s, buffer, sizeof buffer);
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n && !complete; ++i) {
-          const char c = buffer[i];
-          answer += c;
-          if (escaped) escaped = false;
-          else if (inString && c == '\\') escaped = true;
-          else if (c == '"') inString = !inString;
-          else if (!inString && c == '{') ++depth;
-          else if (!inString && c == '}' && --depth == 0) {
-            complete = answer.find(R"("id":1)") != std::string::npos;
-            if (!complete) answer.clear();
-          }
-        }
-      }
-      if (!complete) answer.clear();
+        R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":")" + method + R"(","params":)" + params + "}";
+    if (write(socket_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
+      Close();
+      return "";
     }
+    const auto until = Clock::now() + 2s;
+    pollfd readable{socket_, POLLIN, 0};
+    while (Clock::now() < until) {
+      for (std::string message; NextMessage(message);) {
+        if (message.find(R"("id":)" + id + ",") != std::string::npos) return message;
+      }
+      if (poll(&readable, 1, 100) < 0) break;
+      if (!(readable.revents & POLLIN)) continue;
+      char buffer[4096];
+      const ssize_t n = read(socket_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received_.append(buffer, n);
+    }
+    Close();
+    return "";
   }
-  close(s);
-  return answer;
-}
+
+ private:
+  bool Connect() {
+    socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+    Close();
+    return false;
+  }
+  void Close() {
+    if (socket_ >= 0) close(socket_);
+    socket_ = -1;
+    received_.clear();
+  }
+  // The first whole message received, taken from what was received.
+  bool NextMessage(std::string& message) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < received_.size(); ++i) {
+      const char c = received_[i];
+      if (escaped) escaped = false;
+      else if (inString && c == '\\') escaped = true;
+      else if (c == '"') inString = !inString;
+      else if (!inString && c == '{') ++depth;
+      else if (!inString && c == '}' && --depth == 0) {
+        message = received_.substr(0, i + 1);
+        received_.erase(0, i + 1);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  int port_;
+  int socket_ = -1;
+  int lastId_ = 0;
+  std::string received_;
+};
 
 // A screen that shows a picture twice its size, each pixel a 2 x 2 block (Kodi's nearest
 // scaling of 320 x 240 onto a 640 x 480 screen), as that picture; false where a block is not
@@ -172,6 +209,7 @@ class KodiUnderXvfb : public ::testing::Test {
     // the screen shows.
     port_ = FreePort();
     ASSERT_GT(port_, 0);
+    rpc_ = std::make_unique<KodiRpc>(port_);
     std::ofstream(kodiHome / "userdata/advancedsettings.xml")
         << "<advancedsettings><jsonrpc><tcpport>" << port_ << "</tcpport></jsonrpc>"
         << "</advancedsettings>\n";
@@ -204,14 +242,18 @@ class KodiUnderXvfb : public ::testing::Test {
     display_ = ":" + number;
 
     kodi_ = std::make_unique<ChildGroup>(
-        std::vector<std::string>{"dbus-run-session", "--", "kodi"},
+        // In the scratch folder, and with no core file should it crash: Kodi's start script
+        // leaves one in the folder it runs in, for its crash log (in the private home).
+        std::vector<std::string>{"sh", "-c",
+                                 "ulimit -c 0 && cd \"$0\" && exec dbus-run-session -- kodi",
+                                 folder_.path().string()},
         std::map<std::string, std::string>{{"DISPLAY", display_},
                                            {"HOME", (folder_ / "home").string()},
                                            {"KODI_AE_SINK", "NULL"}},
         folder_ / "kodi.out");
     ASSERT_TRUE(kodi_->Started()) << "cannot start Kodi";
     const bool answered = WaitUntil(Clock::now() + 30s, [&] {
-      return Call(port_, "JSONRPC.Ping").find("\"pong\"") != std::string::npos ||
+      return rpc_->Call("JSONRPC.Ping").find("\"pong\"") != std::string::npos ||
              !kodi_->Running();
     });
     ASSERT_TRUE(answered && kodi_->Running())
@@ -222,16 +264,19 @@ class KodiUnderXvfb : public ::testing::Test {
 
   void TearDown() override {
     if (kodi_ != nullptr && kodi_->Running()) {
-      Call(port_, "Application.Quit");
+      rpc_->Call("Application.Quit");
       kodi_->Wait(10s);
     }
     kodi_.reset();
     xvfb_.reset();
   }
 
-  std::string LogTail() const {
+  // What Kodi said, for a failure: its output, whether it still runs, and the end of its log.
+  std::string LogTail() {
     const std::string log = ReadText(log_);
-    return "\nthe end of Kodi's log:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    return "\nKodi " + std::string(kodi_ != nullptr && kodi_->Running() ? "runs" : "has ended") +
+           "; it said:\n" + ReadText(folder_ / "kodi.out") + "\nthe end of its log:\n" +
+           log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   }
 
   ScratchFolder folder_{"kodi"};
@@ -240,6 +285,7 @@ class KodiUnderXvfb : public ::testing::Test {
   fs::path log_;
   std::unique_ptr<ChildGroup> xvfb_;
   std::unique_ptr<ChildGroup> kodi_;
+  std::unique_ptr<KodiRpc> rpc_;
 };
 
 TEST_F(KodiUnderXvfb, StartsTheAddOnStandaloneAndShowsTheTitle) {
@@ -263,8 +309,8 @@ TEST_F(KodiUnderXvfb, StartsTheAddOnStandaloneAndShowsTheTitle) {
   std::string window;
   auto home = Clock::now();
   const bool atHome = WaitUntil(Clock::now() + 30s, [&] {
-    window = Call(port_, "GUI.GetProperties", R"({"properties":["currentwindow"]})");
-    if (WindowId(window) == YES_NO_DIALOG) Call(port_, "Input.Back");
+    window = rpc_->Call("GUI.GetProperties", R"({"properties":["currentwindow"]})");
+    if (WindowId(window) == YES_NO_DIALOG) rpc_->Call("Input.Back");
     if (WindowId(window) != HOME) home = Clock::now();
     return Clock::now() - home >= 2s || !kodi_->Running();
   });
@@ -273,23 +319,23 @@ TEST_F(KodiUnderXvfb, StartsTheAddOnStandaloneAndShowsTheTitle) {
       << LogTail();
 
   // Kodi found the add-on in the private home.
-  const std::string details = Call(
-      port_, "Addons.GetAddonDetails",
+  const std::string details = rpc_->Call(
+      "Addons.GetAddonDetails",
       R"({"addonid":")" + ADDON_ID + R"(","properties":["path","name","version"]})");
   EXPECT_NE(details.find(R"("type":"kodi.gameclient")"), std::string::npos) << details;
   EXPECT_NE(details.find(R"("name":"Brakkel")"), std::string::npos) << details;
   EXPECT_NE(details.find((folder_ / "home/.kodi/addons" / ADDON_ID).string()), std::string::npos)
       << details;
   for (const std::string& id : {std::string("game.libretro"), ADDON_ID}) {
-    const std::string enabled = Call(port_, "Addons.SetAddonEnabled",
+    const std::string enabled = rpc_->Call("Addons.SetAddonEnabled",
                                      R"({"addonid":")" + id + R"(","enabled":true})");
     ASSERT_NE(enabled.find(R"("result":"OK")"), std::string::npos) << id << ": " << enabled;
   }
   const std::string started =
-      Call(port_, "Addons.ExecuteAddon", R"({"addonid":")" + ADDON_ID + R"("})");
+      rpc_->Call("Addons.ExecuteAddon", R"({"addonid":")" + ADDON_ID + R"("})");
   ASSERT_NE(started.find(R"("result":"OK")"), std::string::npos) << started;
   const bool inGame = WaitUntil(Clock::now() + 20s, [&] {
-    window = Call(port_, "GUI.GetProperties", R"({"properties":["currentwindow"]})");
+    window = rpc_->Call("GUI.GetProperties", R"({"properties":["currentwindow"]})");
     return WindowId(window) == FULLSCREEN_GAME || !kodi_->Running();
   });
   ASSERT_TRUE(inGame && kodi_->Running())
@@ -313,7 +359,7 @@ TEST_F(KodiUnderXvfb, StartsTheAddOnStandaloneAndShowsTheTitle) {
   EXPECT_TRUE(showsTitle)
       << "waited 20 s for the screen to show the headless title at twice its size; last saw: "
       << seen << ", in Kodi's window "
-      << Call(port_, "GUI.GetProperties", R"({"properties":["currentwindow"]})") << LogTail();
+      << rpc_->Call("GUI.GetProperties", R"({"properties":["currentwindow"]})") << LogTail();
 }
 
 }  // namespace
