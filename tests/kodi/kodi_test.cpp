@@ -258,8 +258,7 @@ class KodiUnderXvfb : public ::testing::Test {
     });
     ASSERT_TRUE(answered && kodi_->Running())
         << "waited 30 s for Kodi's JSON-RPC on port " << port_ << " to answer a ping; Kodi "
-        << (kodi_->Running() ? "ran but did not answer" : "ended") << "; it said:\n"
-        << ReadText(folder_ / "kodi.out") << LogTail();
+        << (kodi_->Running() ? "ran but did not answer" : "ended") << LogTail();
   }
 
   void TearDown() override {
