@@ -30,6 +30,9 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool clang libclang-r
                pulseaudio)
 # lintian and appstream: the tests that the Debian packages and the AppStream metadata pass them.
 test_packages+=(lintian appstream)
+# kodi, kodi-game-libretro and libxml2-utils (xmllint): the Kodi add-on's tests, its files and
+# the add-on started in Kodi.
+test_packages+=(kodi kodi-game-libretro libxml2-utils)
 
 packages=("${play_packages[@]}")
 case "$what" in
