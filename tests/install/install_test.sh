@@ -11,12 +11,11 @@
 #   install_test.sh appstream  appstreamcli validates the AppStream metadata, alone and in the
 #                              installed tree, with no error or warning; it names the installed
 #                              desktop entry and program
-#   install_test.sh packages   cpack -G DEB makes the packages brakkel and libretro-brakkel
-#                              into BUILD/packages, for the parts below
+#   install_test.sh packages   cpack -G DEB makes the packages brakkel, libretro-brakkel and
+#                              kodi-game-libretro-brakkel into BUILD/packages, for the parts below
 #   install_test.sh deb        each package's fields and files; where the test may (as root,
-#                              with neither package already there) dpkg -i installs both, the
-#                              game plays as in the prefix, and dpkg -r removes both without a
-#                              trace
+#                              with none of them already there) dpkg -i installs them, the game
+#                              plays as in the prefix, and dpkg -r removes them without a trace
 #   install_test.sh lintian P  lintian -EvIL +pedantic on package P shows no tag at all, not
 #                              even an informational one, and each of P's overrides is used
 # BUILD names the build folder, SOURCE the source tree, HARDENED (ON or OFF) whether the build
@@ -28,12 +27,16 @@ part=${1:?usage: install_test.sh prefix|desktop|manual|appstream|packages|deb|li
 : "${BUILD:?BUILD names the build folder}" "${SOURCE:?SOURCE names the source tree}"
 : "${GAME_FILES:?GAME_FILES names the game files}" "${CORE_DIR:?CORE_DIR names the core folder}"
 : "${CORE_INFO_DIR:?CORE_INFO_DIR names the folder of the core information file}"
+: "${KODI_ADDON_DIR:?KODI_ADDON_DIR names the Kodi add-on's folder}"
+: "${KODI_LIBRARY_DIR:?KODI_LIBRARY_DIR names the Kodi add-on's library folder}"
 program="$BUILD/brakkel"
 game_dir="$BUILD/run"
 read -r -a game_files <<<"$GAME_FILES"
 icon_sizes=(16 32 48 64 128 256)
 packages_dir="$BUILD/packages"
-packages=(brakkel libretro-brakkel)
+packages=(brakkel libretro-brakkel kodi-game-libretro-brakkel)
+# A plain install leaves out the Kodi add-on: it is a package of its own.
+prefix_packages=(brakkel libretro-brakkel)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/brakkel-install-XXXXXX")
 cleanup() { rm -rf "$scratch"; }
@@ -120,6 +123,12 @@ expected_files_of() {
         echo "$prefix/$CORE_DIR/brakkel_libretro.so"
         echo "$prefix/$CORE_INFO_DIR/brakkel_libretro.info"
         ;;
+      kodi-game-libretro-brakkel)
+        echo "$prefix/$KODI_LIBRARY_DIR/game.libretro.brakkel.so"
+        echo "$prefix/$KODI_ADDON_DIR/addon.xml"
+        echo "$prefix/$KODI_ADDON_DIR/icon.png"
+        echo "$prefix/$KODI_ADDON_DIR/resources/buttonmap.xml"
+        ;;
       *) fail "no file list for the package $package" ;;
     esac
   } | sort
@@ -127,7 +136,7 @@ expected_files_of() {
 
 # The files an install of every package below PREFIX holds, sorted.
 expected_files() {
-  for package in "${packages[@]}"; do expected_files_of "$package" "$1"; done | sort
+  for package in "${prefix_packages[@]}"; do expected_files_of "$package" "$1"; done | sort
 }
 
 # A compressed file whose text is the source's, made by gzip -9n: no name and no time in its
@@ -165,7 +174,7 @@ $(cat "$scratch/diff.txt")"
     check_compressed_as "$doc/changelog.Debian.gz" "$BUILD/package/changelog.Debian"
     grep -qx 'license = "MIT"' "$prefix/$CORE_INFO_DIR/brakkel_libretro.info" ||
       fail "the core's information file does not give its licence as MIT"
-    for package in "${packages[@]}"; do
+    for package in "${prefix_packages[@]}"; do
       cmp -s "$prefix/share/doc/$package/copyright" "$SOURCE/package/copyright" ||
         fail "the install's copyright of $package is not package/copyright"
     done
@@ -248,8 +257,8 @@ $(cat "$scratch/diff.txt")"
     timeout 240 cpack -G DEB -B "$packages_dir" --config "$BUILD/CPackConfig.cmake" \
       >"$scratch/cpack.log" 2>&1 || fail "cpack -G DEB: $(tail -20 "$scratch/cpack.log")"
     made=$(cd "$packages_dir" && ls -- *.deb | sed 's/_.*//' | sort | tr '\n' ' ')
-    [ "$made" = "brakkel libretro-brakkel " ] ||
-      fail "cpack made the packages $made, not brakkel and libretro-brakkel"
+    [ "$made" = "brakkel kodi-game-libretro-brakkel libretro-brakkel " ] ||
+      fail "cpack made the packages $made, not brakkel, kodi-game-libretro-brakkel and libretro-brakkel"
     echo "cpack made $(cd "$packages_dir" && ls -- *.deb | tr '\n' ' ')"
     ;;
 
@@ -281,6 +290,7 @@ $(cat "$scratch/diff.txt")"
       case "$package" in
         brakkel) binary=/usr/games/brakkel ;;
         libretro-brakkel) binary=/usr/$CORE_DIR/brakkel_libretro.so ;;
+        kodi-game-libretro-brakkel) binary=/usr/$KODI_LIBRARY_DIR/game.libretro.brakkel.so ;;
       esac
       sections=$(readelf -SW "$scratch/contents/$package$binary") ||
         fail "readelf cannot read $package's $binary"
@@ -313,7 +323,8 @@ $(cat "$scratch/diff.txt")"
       done
     }
     folders=(/usr/share/games/brakkel /usr/share/doc/brakkel /usr/share/doc/libretro-brakkel
-             "/usr/$CORE_DIR" "/usr/$CORE_INFO_DIR")
+             /usr/share/doc/kodi-game-libretro-brakkel "/usr/$CORE_DIR" "/usr/$CORE_INFO_DIR"
+             "/usr/$KODI_ADDON_DIR" "/usr/$KODI_LIBRARY_DIR")
     existed=()
     for folder in "${folders[@]}"; do
       [ -e "$folder" ] && existed+=("$folder")
@@ -340,7 +351,7 @@ $(cat "$scratch/diff.txt")"
       [[ " ${existed[*]} " == *" $folder "* ]] && continue
       [ ! -e "$folder" ] || fail "dpkg -r left the folder $folder"
     done
-    echo "dpkg -i installs both packages, the game plays, dpkg -r removes both without a trace"
+    echo "dpkg -i installs the packages, the game plays, dpkg -r removes them without a trace"
     ;;
 
   lintian)
