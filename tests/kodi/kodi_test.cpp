@@ -23,6 +23,7 @@
 #include "tests/kodi/x_screen.h"
 #include "tests/libretro/retroarch_session.h"
 #include "tests/libretro/rgb_picture.h"
+#include "tests/support/programs_and_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/waits.h"
 
@@ -37,21 +38,6 @@ const std::string ADDON_ID = "game.libretro.brakkel";
 constexpr int HOME = 10000;
 constexpr int YES_NO_DIALOG = 10100;
 constexpr int FULLSCREEN_GAME = 12906;
-
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::stringstream folders(path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A TCP port nobody listens on now, for Kodi's JSON-RPC (its own 9090 may be taken by another
 // test or another engineer's Kodi).
@@ -272,9 +258,9 @@ class KodiUnderXvfb : public ::testing::Test {
 
   // What Kodi said, for a failure: its output, whether it still runs, and the end of its log.
   std::string LogTail() {
-    const std::string log = ReadText(log_);
+    const std::string log = ReadFile(log_);
     return "\nKodi " + std::string(kodi_ != nullptr && kodi_->Running() ? "runs" : "has ended") +
-           "; it said:\n" + ReadText(folder_ / "kodi.out") + "\nthe end of its log:\n" +
+           "; it said:\n" + ReadFile(folder_ / "kodi.out") + "\nthe end of its log:\n" +
            log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   }
 
@@ -339,7 +325,7 @@ TEST_F(KodiUnderXvfb, StartsTheAddOnStandaloneAndShowsTheTitle) {
   });
   ASSERT_TRUE(inGame && kodi_->Running())
       << "waited 20 s for Kodi's full-screen game window; last saw: " << window << LogTail();
-  const std::string log = ReadText(log_);
+  const std::string log = ReadFile(log_);
   EXPECT_NE(log.find("GAME: Loaded DLL for " + ADDON_ID), std::string::npos) << LogTail();
   EXPECT_NE(log.find("RetroPlayer[PLAYER]: Opening standalone"), std::string::npos) << LogTail();
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/programs_and_files.h"
 #include "tests/support/waits.h"
 
 namespace fs = std::filesystem;
@@ -22,21 +23,6 @@ using namespace std::chrono_literals;
 extern char** environ;
 
 namespace {
-
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::stringstream folders(path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // How long a tapped key stays down: at the core's 59.71 frames a second, about nine frames.
 constexpr auto KEY_LENGTH = 150ms;
@@ -196,7 +182,7 @@ bool RetroArchUnderXvfb::StartPulseAudio(std::string& seen) {
       }) ||
       !pulseAudio_->Running()) {
     seen = "PulseAudio did not answer pactl info within 10 s; its log:\n" +
-           ReadText(folder_ / "pulseaudio.log");
+           ReadFile(folder_ / "pulseaudio.log");
     return false;
   }
   pulseRuntime_ = runtime;
@@ -263,7 +249,7 @@ bool RetroArchUnderXvfb::FocusRetroArch(std::string& seen) {
     }
     if (Xdotool({"search", "--onlyvisible", "--name", "RetroArch"}, found) == 0) {
       std::string id;
-      std::istringstream lines(ReadText(found));
+      std::istringstream lines(ReadFile(found));
       for (std::string line; id.empty() && std::getline(lines, line);) {
         if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) id = line;
       }
@@ -288,4 +274,4 @@ int RetroArchUnderXvfb::WaitForRetroArch(std::chrono::milliseconds deadline) {
   return retroArch_->Wait(deadline);
 }
 
-std::string RetroArchUnderXvfb::Log() const { return ReadText(log_); }
+std::string RetroArchUnderXvfb::Log() const { return ReadFile(log_); }

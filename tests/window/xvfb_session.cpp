@@ -31,18 +31,6 @@ constexpr auto PLAY_DEADLINE = 15s;
 constexpr auto ANSWER_INTERVAL = 500ms;
 constexpr size_t SEEN_LIMIT = 3000;
 
-std::string FindOnPath(const std::string& program) {
-  if (program.find('/') != std::string::npos) return program;
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::stringstream folders(path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = folder + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
 std::string Joined(const std::vector<std::string>& args) {
   std::string text;
   for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
@@ -125,13 +113,6 @@ int EndProcess(pid_t pid, std::chrono::milliseconds grace) {
 }
 
 }  // namespace
-
-bool OnPath(const std::string& program) { return !FindOnPath(program).empty(); }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 Child::Child(const std::vector<std::string>& args, const std::string& display,
              const fs::path& output, const fs::path& folder)

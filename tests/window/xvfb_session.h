@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-bool OnPath(const std::string& program);
-std::string ReadFile(const std::filesystem::path& path);
+#include "tests/support/programs_and_files.h"
 
 // A child process with DISPLAY set. It dies with the test process (a signal at the parent's
 // death), so a test killed at its timeout leaves nothing running; a test that leaves it
