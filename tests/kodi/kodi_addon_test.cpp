@@ -126,7 +126,11 @@ TEST_F(KodiAddonInstalled, PutsTheAddOnWhereDebiansKodiFindsItAndNothingElse) {
       fs::path(BRAKKEL_INSTALL_KODI_ADDON_DIR) / "addon.xml",
       fs::path(BRAKKEL_INSTALL_KODI_ADDON_DIR) / "icon.png",
       fs::path(BRAKKEL_INSTALL_KODI_ADDON_DIR) / "resources/buttonmap.xml",
-      fs::path(BRAKKEL_INSTALL_KODI_LIBRARY_DIR) / LIBRARY};
+      fs::path(BRAKKEL_INSTALL_KODI_LIBRARY_DIR) / LIBRARY,
+      // What its Debian package carries beside it, as every package of the game does.
+      "share/doc/kodi-game-libretro-brakkel/copyright",
+      "share/doc/kodi-game-libretro-brakkel/changelog.Debian.gz",
+      "share/lintian/overrides/kodi-game-libretro-brakkel"};
   EXPECT_EQ(files, expected);
   // The icon is the game's own, as the desktop entry has it.
   EXPECT_EQ(ReadText(addon_ / "icon.png"), ReadText(BRAKKEL_GAME_ICON));
