@@ -227,6 +227,12 @@ class KodiUnderXvfb : public ::testing::Test {
     ASSERT_FALSE(number.empty()) << "Xvfb gave no display number within 10 s";
     display_ = ":" + number;
 
+    // A sound output that plays at real speed: the core gives its silence, and Kodi, which
+    // paces a game by its sound, found no sink without one and at times showed no picture.
+    std::string pulseSeen;
+    fs::path pulseRuntime;
+    ASSERT_TRUE(StartPulseAudio(folder_.path(), pulseAudio_, pulseRuntime, pulseSeen)) << pulseSeen;
+
     kodi_ = std::make_unique<ChildGroup>(
         // In the scratch folder, and with no core file should it crash: Kodi's start script
         // leaves one in the folder it runs in, for its crash log (in the private home).
@@ -235,7 +241,8 @@ class KodiUnderXvfb : public ::testing::Test {
                                  folder_.path().string()},
         std::map<std::string, std::string>{{"DISPLAY", display_},
                                            {"HOME", (folder_ / "home").string()},
-                                           {"KODI_AE_SINK", "NULL"}},
+                                           {"XDG_RUNTIME_DIR", pulseRuntime.string()},
+                                           {"KODI_AE_SINK", "PULSE"}},
         folder_ / "kodi.out");
     ASSERT_TRUE(kodi_->Started()) << "cannot start Kodi";
     const bool answered = WaitUntil(Clock::now() + 30s, [&] {
@@ -254,6 +261,7 @@ class KodiUnderXvfb : public ::testing::Test {
     }
     kodi_.reset();
     xvfb_.reset();
+    pulseAudio_.reset();
   }
 
   // What Kodi said, for a failure: its output, whether it still runs, and the end of its log.
@@ -270,6 +278,7 @@ class KodiUnderXvfb : public ::testing::Test {
   fs::path log_;
   std::unique_ptr<ChildGroup> xvfb_;
   std::unique_ptr<ChildGroup> kodi_;
+  std::unique_ptr<ChildGroup> pulseAudio_;
   std::unique_ptr<KodiRpc> rpc_;
 };
 
@@ -345,6 +354,8 @@ TEST_F(KodiUnderXvfb, StartsTheAddOnStandaloneAndShowsTheTitle) {
       << "waited 20 s for the screen to show the headless title at twice its size; last saw: "
       << seen << ", in Kodi's window "
       << rpc_->Call("GUI.GetProperties", R"({"properties":["currentwindow"]})") << LogTail();
+  // The game's sound reached Kodi's output: without one Kodi showed a black screen at times.
+  EXPECT_EQ(ReadFile(log_).find("Failed to open audio stream"), std::string::npos) << LogTail();
 }
 
 }  // namespace

@@ -157,36 +157,41 @@ void RetroArchUnderXvfb::TearDown() {
   if (!folder_.empty()) fs::remove_all(folder_);
 }
 
-bool RetroArchUnderXvfb::StartPulseAudio(std::string& seen) {
+bool StartPulseAudio(const fs::path& folder, std::unique_ptr<ChildGroup>& process,
+                     fs::path& runtime, std::string& seen) {
   if (!OnPath("pulseaudio") || !OnPath("pactl")) {
     seen = "needs PulseAudio (pulseaudio, pactl; scripts/setup.sh installs them)";
     return false;
   }
-  const fs::path runtime = folder_ / "pulse-runtime";
-  fs::create_directory(runtime);
-  chmod(runtime.c_str(), 0700);  // PulseAudio refuses a runtime folder others can open
-  const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtime.string()},
-                                                  {"HOME", (folder_ / "home").string()}};
-  pulseAudio_ = std::make_unique<ChildGroup>(
+  const fs::path folderOfItsOwn = folder / "pulse-runtime";
+  fs::create_directory(folderOfItsOwn);
+  chmod(folderOfItsOwn.c_str(), 0700);  // PulseAudio refuses a runtime folder others can open
+  const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", folderOfItsOwn.string()},
+                                                  {"HOME", (folder / "home").string()}};
+  process = std::make_unique<ChildGroup>(
       std::vector<std::string>{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
                                "--load=module-null-sink sink_name=null",
                                "--load=module-native-protocol-unix", "--disallow-exit"},
-      env, folder_ / "pulseaudio.log");
+      env, folder / "pulseaudio.log");
   const auto answers = [&] {
     ChildGroup pactl({"pactl", "info"}, env);
     return pactl.Wait(5s) == 0;
   };
-  if (!pulseAudio_->Started() ||
+  if (!process->Started() ||
       !WaitUntil(std::chrono::steady_clock::now() + 10s, [&] {
-        return !pulseAudio_->Running() || answers();
+        return !process->Running() || answers();
       }) ||
-      !pulseAudio_->Running()) {
+      !process->Running()) {
     seen = "PulseAudio did not answer pactl info within 10 s; its log:\n" +
-           ReadFile(folder_ / "pulseaudio.log");
+           ReadFile(folder / "pulseaudio.log");
     return false;
   }
-  pulseRuntime_ = runtime;
+  runtime = folderOfItsOwn;
   return true;
+}
+
+bool RetroArchUnderXvfb::StartPulseAudio(std::string& seen) {
+  return ::StartPulseAudio(folder_, pulseAudio_, pulseRuntime_, seen);
 }
 
 void RetroArchUnderXvfb::StartRetroArch(int maxFrames, const std::vector<std::string>& configuration,

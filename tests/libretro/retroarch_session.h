@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ class ChildGroup {
   bool reaped_ = false;
   int status_ = 0;
 };
+
+// PulseAudio on a null sink, in a runtime folder of its own below `folder`: a sound output that
+// plays at real speed with no sound card. True once it answers (`runtime` then names the folder
+// for XDG_RUNTIME_DIR); false with what was seen.
+bool StartPulseAudio(const std::filesystem::path& folder, std::unique_ptr<ChildGroup>& process,
+                     std::filesystem::path& runtime, std::string& seen);
 
 class RetroArchUnderXvfb : public ::testing::Test {
  protected:
