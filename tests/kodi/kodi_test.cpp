@@ -206,26 +206,9 @@ class KodiUnderXvfb : public ::testing::Test {
            "</settings>\n";
     log_ = kodiHome / "temp/kodi.log";
 
-    // Xvfb picks a free display itself and writes its number to the pipe once it is ready. A
-    // 640 x 480 screen shows the game's 320 x 240 at twice its size.
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    xvfb_ = std::make_unique<ChildGroup>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen",
-                                 "0", "640x480x24", "-nolisten", "tcp", "-noreset"},
-        std::map<std::string, std::string>{});
-    close(pipeFds[1]);
-    ASSERT_TRUE(xvfb_->Started()) << "cannot start Xvfb";
-    pollfd ready{pipeFds[0], POLLIN, 0};
-    std::string number;
-    while (poll(&ready, 1, 10000) == 1) {
-      char c;
-      if (read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(pipeFds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb gave no display number within 10 s";
-    display_ = ":" + number;
+    // A 640 x 480 screen shows the game's 320 x 240 at twice its size.
+    std::string xvfbSeen;
+    ASSERT_TRUE(StartXvfb("640x480x24", xvfb_, display_, xvfbSeen)) << xvfbSeen;
 
     // A sound output that plays at real speed: the core gives its silence, and Kodi, which
     // paces a game by its sound, found no sink without one and at times showed no picture.

@@ -129,15 +129,35 @@ void RetroArchUnderXvfb::SetUp() {
   screenshot_ = folder_ / "screenshot.png";
   log_ = folder_ / "retroarch.log";
 
+  std::string seen;
+  ASSERT_TRUE(StartXvfb("1280x1024x24", xvfb_, display_, seen)) << seen;
+}
+
+void RetroArchUnderXvfb::TearDown() {
+  retroArch_.reset();
+  pulseAudio_.reset();
+  xvfb_.reset();
+  if (!folder_.empty()) fs::remove_all(folder_);
+}
+
+bool StartXvfb(const std::string& screen, std::unique_ptr<ChildGroup>& process,
+               std::string& display, std::string& seen) {
   // Xvfb picks a free display itself and writes its number to the pipe once it is ready.
   int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  xvfb_ = std::make_unique<ChildGroup>(
+  if (pipe(pipeFds) != 0) {
+    seen = "no pipe for Xvfb's display number";
+    return false;
+  }
+  process = std::make_unique<ChildGroup>(
       std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                               "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                               screen, "-nolisten", "tcp", "-noreset"},
       std::map<std::string, std::string>{});
   close(pipeFds[1]);
-  ASSERT_TRUE(xvfb_->Started()) << "cannot start Xvfb";
+  if (!process->Started()) {
+    close(pipeFds[0]);
+    seen = "cannot start Xvfb";
+    return false;
+  }
   pollfd ready{pipeFds[0], POLLIN, 0};
   std::string number;
   while (poll(&ready, 1, 10000) == 1) {
@@ -146,15 +166,12 @@ void RetroArchUnderXvfb::SetUp() {
     number += c;
   }
   close(pipeFds[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb gave no display number within 10 s";
-  display_ = ":" + number;
-}
-
-void RetroArchUnderXvfb::TearDown() {
-  retroArch_.reset();
-  pulseAudio_.reset();
-  xvfb_.reset();
-  if (!folder_.empty()) fs::remove_all(folder_);
+  if (number.empty()) {
+    seen = "Xvfb gave no display number within 10 s";
+    return false;
+  }
+  display = ":" + number;
+  return true;
 }
 
 bool StartPulseAudio(const fs::path& folder, std::unique_ptr<ChildGroup>& process,

@@ -41,6 +41,11 @@ class ChildGroup {
   int status_ = 0;
 };
 
+// Xvfb on a free display with one screen of `screen` (e.g. "640x480x24"); true once it is
+// ready, with `display` as DISPLAY takes it; false with what was seen.
+bool StartXvfb(const std::string& screen, std::unique_ptr<ChildGroup>& process,
+               std::string& display, std::string& seen);
+
 // PulseAudio on a null sink, in a runtime folder of its own below `folder`: a sound output that
 // plays at real speed with no sound card. True once it answers (`runtime` then names the folder
 // for XDG_RUNTIME_DIR); false with what was seen.

@@ -289,20 +289,21 @@ TEST_F(RetroArchTest, TheCoresSilencePacesTheGameAt5971FramesASecondWhereVsyncFa
   };
   const Moment first = nextLine();
   ASSERT_GE(first.ms, 0) << "no line of play within 10 s:\n" << Log();
-  while (std::chrono::steady_clock::now() - first.wall < 10s) {
-    Tap("x");
-    std::this_thread::sleep_for(850ms);
-  }
-  const Moment last = nextLine();
-  ASSERT_GE(last.ms, 0) << "no line of play within 10 s:\n" << Log();
+  // Line after line for ten seconds; a lost ball's message or a game over stops the lines, and
+  // nextLine's x then starts play again.
+  Moment last;
+  do {
+    last = nextLine();
+    ASSERT_GE(last.ms, 0) << "no line of play within 10 s:\n" << Log();
+  } while (last.wall - first.wall < 10s);
   // Fast-forward (Space, RetroArch's) still leaves the pace behind: over a second more.
   Tap("space");
   const Moment fastFirst = nextLine();
-  while (std::chrono::steady_clock::now() - fastFirst.wall < 1s) {
-    Tap("x");
-    std::this_thread::sleep_for(500ms);
-  }
-  const Moment fastLast = nextLine();
+  Moment fastLast;
+  do {
+    fastLast = nextLine();
+    ASSERT_GE(fastLast.ms, 0) << "no line of play within 10 s of fast-forward:\n" << Log();
+  } while (fastLast.wall - fastFirst.wall < 1s);
   retroArch_->End();
 
   const double wallSeconds = std::chrono::duration<double>(last.wall - first.wall).count();
