@@ -2,8 +2,8 @@
 // host's shot of that moment, with run-ahead too; Down and x opening the setup menu as Down and
 // Enter do headless; a state saved in play and loaded, in one run and in the next, going on
 // with the same frames; Quit ending RetroArch with the credit line in its log; Space RetroArch's
-// until Game Focus; and, playing to a real audio output, the game paced by the core's silence
-// where vsync fails.
+// until Game Focus; a level set as content playing its first level; and, playing to a real
+// audio output, the game paced by the core's silence where vsync fails.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +17,7 @@
 #include "tests/libretro/retroarch_session.h"
 #include "tests/libretro/rgb_picture.h"
 #include "tests/libretro/test_frontend.h"
+#include "tests/libretro/test_sets.h"
 #include "tests/support/brakkel_run.h"
 #include "tests/support/waits.h"
 
@@ -189,6 +190,33 @@ TEST_F(RetroArchTest, AStateSavedInPlayAndLoadedGoesOnWithTheSameFrames) {
   for (size_t i = 0; i < second.size() && i < load - saved; ++i) {
     ASSERT_EQ(lines[saved + i], second[i]) << "frame " << i + 1 << " after the second load";
   }
+}
+
+// A level set as RetroArch's content (a .brakkel file on its command line, as Load Content
+// gives it): x for Start Game, and again a second apart until play begins; the trace's first
+// line of play is at level 1 of the set, its block field the set's first level.
+TEST_F(RetroArchTest, ALevelSetAsContentPlaysItsFirstLevel) {
+  const fs::path set = folder_ / "corner.brakkel";
+  WriteFile(set, CornerText());
+  const fs::path trace = folder_ / "trace.txt";
+  StartRetroArch(100000, {}, {{"BRAKKEL_TRACE", trace.string()}}, {set.string()});
+  std::string seen;
+  ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (TraceLines(trace).empty() && std::chrono::steady_clock::now() < until) {
+    Tap("x");
+    WaitUntil(std::chrono::steady_clock::now() + 1s, [&] { return !TraceLines(trace).empty(); });
+  }
+  retroArch_->End();
+  const std::vector<std::string> lines = TraceLines(trace);
+  ASSERT_FALSE(lines.empty()) << "play did not begin within 20 s:\n" << Log();
+  std::string field;
+  for (const auto& row : SetOf(CornerText()).levels[0].cells) {
+    for (const int16_t cell : row) field += static_cast<char>('0' + cell);
+  }
+  EXPECT_NE(lines[0].find(" lvl=1 "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" field=" + field + " "), std::string::npos)
+      << lines[0] << "\nthe set's first level: " << field;
 }
 
 // Quit in the title menu: RetroArch is told to shut down and ends before its frames are
