@@ -2,7 +2,8 @@
 // host's shot of that moment, with run-ahead too; Down and x opening the setup menu as Down and
 // Enter do headless; a state saved in play and loaded, in one run and in the next, going on
 // with the same frames; Quit ending RetroArch with the credit line in its log; Space RetroArch's
-// until Game Focus; a level set as content playing its first level; and, playing to a real
+// until Game Focus; a level set as content playing its first level, and a bad one refused with
+// its line; and, playing to a real
 // audio output, the game paced by the core's silence where vsync fails.
 #include <gtest/gtest.h>
 
@@ -217,6 +218,21 @@ TEST_F(RetroArchTest, ALevelSetAsContentPlaysItsFirstLevel) {
   EXPECT_NE(lines[0].find(" lvl=1 "), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find(" field=" + field + " "), std::string::npos)
       << lines[0] << "\nthe set's first level: " << field;
+}
+
+// A bad set as RetroArch's content: the core refuses it with a message for the screen that
+// names the file, the line and the fault (RetroArch's log has it), and RetroArch, started on
+// that content, fails to load it and ends with exit code 1.
+TEST_F(RetroArchTest, ABadLevelSetIsRefusedWithItsLine) {
+  const fs::path set = folder_ / "bad.brakkel";
+  std::string text = CornerText();
+  text.replace(text.find("1............2"), 14, "1...x........2");
+  WriteFile(set, text);
+  StartRetroArch(600, {}, {}, {set.string()});
+  EXPECT_EQ(WaitForRetroArch(30s), 1) << Log();
+  EXPECT_NE(Log().find("SET_MESSAGE: Brakkel: bad.brakkel:3: row 1 of level 1"), std::string::npos)
+      << Log();
+  EXPECT_NE(Log().find("Failed to load content"), std::string::npos) << Log();
 }
 
 // Quit in the title menu: RetroArch is told to shut down and ends before its frames are
