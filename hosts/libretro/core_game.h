@@ -49,8 +49,6 @@ class CoreGame final : private RunHost {
   // A run under way is ended; the next Start plays them.
   enum class Levels { FromStates, BuiltIn, GivenSet };
   void UseLevels(Levels levels, const LevelSet* set = nullptr);
-  // The set the runs play; null with the built-in levels.
-  const LevelSet* SetInPlay() const { return set_.get(); }
 
   // The program afresh from the starting time of day; it begins at the next Resume. A run
   // under way is ended first.
