@@ -4,16 +4,16 @@
 // there as in the core that saved it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
 #include "game/program.h"
 #include "game/program_state.h"
-#include "hosts/libretro/core_game.h"
 #include "levels/level_data.h"
 #include "levels/level_set.h"
 #include "machine/saved_machine.h"
