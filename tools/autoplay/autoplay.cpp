@@ -1,0 +1,215 @@
+// autoplay: plays one level of the game in-process, turning the pad ring to meet the ball, and
+// writes the keys it pressed as a headless script. The script, played by brakkel --headless,
+// gives the same game, frame by frame.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "assets/loader_state.h"
+#include "game/frame_loop.h"
+#include "game/game_state.h"
+#include "game/program_entry.h"
+#include "hosts/common/hosted_run.h"
+#include "hosts/common/script.h"
+#include "machine/dos_files.h"
+#include "machine/host_keyboard.h"
+#include "machine/logical_clock.h"
+#include "machine/program_end.h"
+#include "tools/autoplay/aim.h"
+#include "tools/autoplay/play_model.h"
+
+namespace {
+
+constexpr int64_t NOON_HUNDREDTHS = 4320000;
+// A message's half-second mark passes within a second; a tap this often ends it soon after.
+constexpr int64_t MESSAGE_TAP_MS = 50;
+// A level not cleared in this much play is given up as a game the player cannot finish.
+constexpr int64_t LEVEL_LIMIT_MS = 30LL * 60 * 1000;
+
+ScriptRecorder* recording = nullptr;
+bool recordingFailed = false;
+
+void Record(int64_t ms, KeyId id, bool down) {
+  if (!recording->KeyEvent(ms, id, down)) recordingFailed = true;
+}
+
+struct Outcome {
+  bool cleared = false;
+  std::string why;  // when not cleared
+  int64_t endMs = 0;
+  int64_t frames = 0;   // frames of play
+  int ballsLost = 0;
+  int strays = 0;       // frames where the game went otherwise than the model foresaw
+  std::string printed;  // what the program printed (the credit line at the end)
+};
+
+class AutoplayHost final : public RunHost {
+ public:
+  AutoplayHost(int level, bool fromTitle, uint32_t variation, const TrackTables& track)
+      : level_(level), fromTitle_(fromTitle), variation_(variation), track_(track) {}
+
+  void KeyboardPoll() override {
+    const int64_t ms = LogicalMs();
+    if (GameState.levelNumber > level_) {
+      // The next level's start message: this level is cleared.
+      outcome.cleared = true;
+      throw ProgramExit{0};
+    }
+    if (ms > LEVEL_LIMIT_MS + playStartMs_) Fail("the level took too long");
+    if (frameRetrace_) {
+      frameRetrace_ = false;
+      if (GameState.levelNumber >= 1) Steer();
+      return;
+    }
+    if (GameSettings.lives < lives_ && GameState.levelNumber == level_) {
+      ++outcome.ballsLost;
+      plan_ = Plan{};
+      frameInPlan_ = 0;
+    }
+    lives_ = GameSettings.lives;
+    if (loaderState.paletteDimmed != 0 || !inPlay_) {
+      if (inPlay_ && GameState.levelNumber == 0) Fail("the game was lost");
+      if (ms >= nextTapMs_) {
+        Release(left_);
+        Release(right_);
+        KeyboardPressKey(space_);
+        KeyboardReleaseKey(space_);
+        nextTapMs_ = ms + MESSAGE_TAP_MS;
+      }
+      return;
+    }
+    if (GameState.levelNumber == 0) Fail("the game was lost");
+  }
+
+  void Retrace() override {
+    if (!FrameLoopAwaitsRetrace()) return;
+    frameRetrace_ = true;
+    if (GameState.levelNumber >= 1 && !inPlay_) {
+      inPlay_ = true;
+      playStartMs_ = LogicalMs();
+      lives_ = GameSettings.lives;
+    }
+  }
+
+  bool TakesQuitSignals() const override { return false; }
+  void PrintLine(const char* text) override { outcome.printed += std::string(text) + "\n"; }
+
+  Outcome outcome;
+
+ private:
+  [[noreturn]] void Fail(const char* why) {
+    outcome.why = why;
+    throw ProgramExit{3};
+  }
+
+  void Release(KeyId key) {
+    if (KeyboardKeyIsDown(key)) KeyboardReleaseKey(key);
+  }
+
+  void Steer() {
+    ++outcome.frames;
+    const PlayModel now = PlayModel::FromGame(track_);
+    const BallAt ball{now.ballX, now.ballY, now.ballDX, now.ballDY};
+    const bool planned = frameInPlan_ < plan_.foreseen.size();
+    if (planned && !(plan_.foreseen[frameInPlan_] == ball)) ++outcome.strays;
+    if (!planned || !(plan_.foreseen[frameInPlan_] == ball)) {
+      plan_ = ChoosePlan(now, variation_);
+      frameInPlan_ = 0;
+    }
+    const int16_t delta = plan_.DeltaAt(static_cast<int>(frameInPlan_));
+    ++frameInPlan_;
+    const KeyId want = delta > 0 ? right_ : delta < 0 ? left_ : 0;
+    if (want != left_) Release(left_);
+    if (want != right_) Release(right_);
+    if (want != 0 && !KeyboardKeyIsDown(want)) KeyboardPressKey(want);
+  }
+
+  const int level_;
+  const bool fromTitle_;
+  const uint32_t variation_;
+  const TrackTables& track_;
+  const KeyId space_ = FindKeyByName("Space")->id;
+  const KeyId left_ = FindKeyByName("Left")->id;
+  const KeyId right_ = FindKeyByName("Right")->id;
+  bool frameRetrace_ = false;
+  bool inPlay_ = false;
+  int64_t playStartMs_ = 0;
+  int64_t nextTapMs_ = 0;
+  int16_t lives_ = 0;
+  Plan plan_;
+  size_t frameInPlan_ = 0;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: autoplay --data DIR --level N --out SCRIPT [--tries K]\n"
+               "Plays level N (built in) and writes the keys it pressed to SCRIPT.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string data, out;
+  int level = 0, tries = 20;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (value == nullptr) {
+      Usage();
+      return 2;
+    }
+    if (arg == "--data") data = value;
+    else if (arg == "--out") out = value;
+    else if (arg == "--level") level = std::atoi(value);
+    else if (arg == "--tries") tries = std::atoi(value);
+    else {
+      Usage();
+      return 2;
+    }
+    ++i;
+  }
+  if (data.empty() || out.empty() || level < 1 || tries < 1) {
+    Usage();
+    return 2;
+  }
+  std::string error;
+  if (!DosUseFolder(data.c_str(), error, true)) {
+    std::fprintf(stderr, "autoplay: cannot read the game's files in %s: %s\n", data.c_str(),
+                 error.c_str());
+    return 2;
+  }
+  TrackTables track;
+  track.Build();
+
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    ScriptRecorder recorder;
+    if (!recorder.Open(out, NOON_HUNDREDTHS, error)) {
+      std::fprintf(stderr, "autoplay: %s\n", error.c_str());
+      return 2;
+    }
+    recording = &recorder;
+    recordingFailed = false;
+    SetKeyEventObserver(Record);
+    AutoplayHost host(level, true, static_cast<uint32_t>(attempt), track);
+    const int code = RunHosted(host, NOON_HUNDREDTHS, RunProgram);
+    SetKeyEventObserver(nullptr);
+    const int64_t endMs = LogicalMs();
+    const Outcome& o = host.outcome;
+    std::printf("level %d, try %d: %s after %lld ms, %lld frames, %d balls lost, %d strays\n",
+                level, attempt + 1, o.cleared || code == 0 ? "cleared" : o.why.c_str(),
+                static_cast<long long>(endMs), static_cast<long long>(o.frames), o.ballsLost,
+                o.strays);
+    if ((o.cleared || code == 0) && !recordingFailed) {
+      if (!recorder.End(endMs) || !recorder.Close()) {
+        std::fprintf(stderr, "autoplay: %s\n", recorder.Failure().c_str());
+        return 1;
+      }
+      if (!o.printed.empty()) std::printf("printed: %s", o.printed.c_str());
+      return 0;
+    }
+    recorder.Discard();
+  }
+  std::fprintf(stderr, "autoplay: level %d was not cleared in %d tries\n", level, tries);
+  return 1;
+}
