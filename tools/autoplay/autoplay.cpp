@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "assets/loader_state.h"
@@ -12,6 +14,8 @@
 #include "game/program_entry.h"
 #include "hosts/common/hosted_run.h"
 #include "hosts/common/script.h"
+#include "levels/level_data.h"
+#include "levels/level_set.h"
 #include "machine/dos_files.h"
 #include "machine/host_keyboard.h"
 #include "machine/logical_clock.h"
@@ -35,9 +39,7 @@ void Record(int64_t ms, KeyId id, bool down) {
 }
 
 struct Outcome {
-  bool cleared = false;
   std::string why;  // when not cleared
-  int64_t endMs = 0;
   int64_t frames = 0;   // frames of play
   int ballsLost = 0;
   int strays = 0;       // frames where the game went otherwise than the model foresaw
@@ -46,20 +48,17 @@ struct Outcome {
 
 class AutoplayHost final : public RunHost {
  public:
-  AutoplayHost(int level, bool fromTitle, uint32_t variation, const TrackTables& track)
-      : level_(level), fromTitle_(fromTitle), variation_(variation), track_(track) {}
+  AutoplayHost(int level, uint32_t variation, const TrackTables& track)
+      : level_(level), variation_(variation), track_(track) {}
 
   void KeyboardPoll() override {
     const int64_t ms = LogicalMs();
-    if (GameState.levelNumber > level_) {
-      // The next level's start message: this level is cleared.
-      outcome.cleared = true;
-      throw ProgramExit{0};
-    }
+    // The next level's start message: this level is cleared.
+    if (GameState.levelNumber > level_) throw ProgramExit{0};
     if (ms > LEVEL_LIMIT_MS + playStartMs_) Fail("the level took too long");
     if (frameRetrace_) {
       frameRetrace_ = false;
-      if (GameState.levelNumber >= 1) Steer();
+      if (GameState.levelNumber == level_) Steer();
       return;
     }
     if (GameSettings.lives < lives_ && GameState.levelNumber == level_) {
@@ -85,7 +84,7 @@ class AutoplayHost final : public RunHost {
   void Retrace() override {
     if (!FrameLoopAwaitsRetrace()) return;
     frameRetrace_ = true;
-    if (GameState.levelNumber >= 1 && !inPlay_) {
+    if (GameState.levelNumber == level_ && !inPlay_) {
       inPlay_ = true;
       playStartMs_ = LogicalMs();
       lives_ = GameSettings.lives;
@@ -126,7 +125,6 @@ class AutoplayHost final : public RunHost {
   }
 
   const int level_;
-  const bool fromTitle_;
   const uint32_t variation_;
   const TrackTables& track_;
   const KeyId space_ = FindKeyByName("Space")->id;
@@ -143,14 +141,34 @@ class AutoplayHost final : public RunHost {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: autoplay --data DIR --level N --out SCRIPT [--tries K]\n"
-               "Plays level N (built in) and writes the keys it pressed to SCRIPT.\n");
+               "usage: autoplay --data DIR [--levels FILE] --level N --out SCRIPT [--tries K]\n"
+               "Plays level N of the set (or of the built-in levels) from its start message\n"
+               "until the next level's, and writes the keys it pressed to SCRIPT.\n");
+}
+
+bool ReadSet(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    std::fprintf(stderr, "autoplay: cannot read the level set %s\n", path.c_str());
+    return false;
+  }
+  LevelSet set;
+  LevelSetProblem problem;
+  if (!ParseLevelSet(text.str(), set, problem)) {
+    std::fprintf(stderr, "autoplay: %s:%lld: %s\n", path.c_str(),
+                 static_cast<long long>(problem.line), problem.message.c_str());
+    return false;
+  }
+  PlayLevelSet(set);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string data, out;
+  std::string data, out, levels;
   int level = 0, tries = 20;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -161,6 +179,7 @@ int main(int argc, char** argv) {
     }
     if (arg == "--data") data = value;
     else if (arg == "--out") out = value;
+    else if (arg == "--levels") levels = value;
     else if (arg == "--level") level = std::atoi(value);
     else if (arg == "--tries") tries = std::atoi(value);
     else {
@@ -179,6 +198,12 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 2;
   }
+  if (!levels.empty() && !ReadSet(levels)) return 2;
+  if (level > LevelCountInPlay()) {
+    std::fprintf(stderr, "autoplay: there is no level %d; the levels in play are 1 to %d\n",
+                 level, LevelCountInPlay());
+    return 2;
+  }
   TrackTables track;
   track.Build();
 
@@ -191,16 +216,18 @@ int main(int argc, char** argv) {
     recording = &recorder;
     recordingFailed = false;
     SetKeyEventObserver(Record);
-    AutoplayHost host(level, true, static_cast<uint32_t>(attempt), track);
+    SetStartLevel(static_cast<int16_t>(level));
+    AutoplayHost host(level, static_cast<uint32_t>(attempt), track);
     const int code = RunHosted(host, NOON_HUNDREDTHS, RunProgram);
     SetKeyEventObserver(nullptr);
     const int64_t endMs = LogicalMs();
     const Outcome& o = host.outcome;
+    const bool cleared = code == 0 && GameState.levelNumber > level;
     std::printf("level %d, try %d: %s after %lld ms, %lld frames, %d balls lost, %d strays\n",
-                level, attempt + 1, o.cleared || code == 0 ? "cleared" : o.why.c_str(),
+                level, attempt + 1, cleared ? "cleared" : o.why.c_str(),
                 static_cast<long long>(endMs), static_cast<long long>(o.frames), o.ballsLost,
                 o.strays);
-    if ((o.cleared || code == 0) && !recordingFailed) {
+    if (cleared && !recordingFailed) {
       if (!recorder.End(endMs) || !recorder.Close()) {
         std::fprintf(stderr, "autoplay: %s\n", recorder.Failure().c_str());
         return 1;
