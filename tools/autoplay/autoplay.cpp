@@ -1,6 +1,7 @@
 // autoplay: plays one level of the game in-process, turning the pad ring to meet the ball, and
 // writes the keys it pressed as a headless script. The script, played by brakkel --headless,
 // gives the same game, frame by frame.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "game/program_entry.h"
 #include "hosts/common/hosted_run.h"
 #include "hosts/common/script.h"
+#include "hosts/headless/headless_host.h"
 #include "levels/level_data.h"
 #include "levels/level_set.h"
 #include "machine/dos_files.h"
@@ -26,8 +28,10 @@
 namespace {
 
 constexpr int64_t NOON_HUNDREDTHS = 4320000;
-// A message's half-second mark passes within a second; a tap this often ends it soon after.
+// A message ends at a key pressed after its half-second mark: the first tap comes just after
+// the mark, and another this often should that one come too soon.
 constexpr int64_t MESSAGE_TAP_MS = 50;
+constexpr int64_t PAST_THE_MARK_MS = 10;
 // A level not cleared in this much play is given up as a game the player cannot finish.
 constexpr int64_t LEVEL_LIMIT_MS = 30LL * 60 * 1000;
 
@@ -48,8 +52,8 @@ struct Outcome {
 
 class AutoplayHost final : public RunHost {
  public:
-  AutoplayHost(int level, uint32_t variation, const TrackTables& track)
-      : level_(level), variation_(variation), track_(track) {}
+  AutoplayHost(int level, uint32_t variation, bool foresight, const TrackTables& track)
+      : level_(level), variation_(variation), foresight_(foresight), track_(track) {}
 
   void KeyboardPoll() override {
     const int64_t ms = LogicalMs();
@@ -58,6 +62,7 @@ class AutoplayHost final : public RunHost {
     if (ms > LEVEL_LIMIT_MS + playStartMs_) Fail("the level took too long");
     if (frameRetrace_) {
       frameRetrace_ = false;
+      inMessage_ = false;
       if (GameState.levelNumber == level_) Steer();
       return;
     }
@@ -69,9 +74,13 @@ class AutoplayHost final : public RunHost {
     lives_ = GameSettings.lives;
     if (loaderState.paletteDimmed != 0 || !inPlay_) {
       if (inPlay_ && GameState.levelNumber == 0) Fail("the game was lost");
-      if (ms >= nextTapMs_) {
+      if (!inMessage_) {
+        inMessage_ = true;
+        nextTapMs_ = FirstTapMs(ms);
         Release(left_);
         Release(right_);
+      }
+      if (ms >= nextTapMs_) {
         KeyboardPressKey(space_);
         KeyboardReleaseKey(space_);
         nextTapMs_ = ms + MESSAGE_TAP_MS;
@@ -102,13 +111,22 @@ class AutoplayHost final : public RunHost {
     throw ProgramExit{3};
   }
 
+  // The wait's mark is the time of day it began at, to the nearest second.
+  static int64_t FirstTapMs(int64_t ms) {
+    const double began = NOON_HUNDREDTHS / 100.0 + static_cast<double>(ms) / 1000;
+    const double mark = std::nearbyint(began);
+    return static_cast<int64_t>((mark + 0.5 - NOON_HUNDREDTHS / 100.0) * 1000) +
+           PAST_THE_MARK_MS;
+  }
+
   void Release(KeyId key) {
     if (KeyboardKeyIsDown(key)) KeyboardReleaseKey(key);
   }
 
   void Steer() {
     ++outcome.frames;
-    const PlayModel now = PlayModel::FromGame(track_);
+    PlayModel now = PlayModel::FromGame(track_);
+    now.knowsRandom = foresight_;
     const BallAt ball{now.ballX, now.ballY, now.ballDX, now.ballDY};
     const bool planned = frameInPlan_ < plan_.foreseen.size();
     if (planned && !(plan_.foreseen[frameInPlan_] == ball)) ++outcome.strays;
@@ -126,12 +144,14 @@ class AutoplayHost final : public RunHost {
 
   const int level_;
   const uint32_t variation_;
+  const bool foresight_;
   const TrackTables& track_;
   const KeyId space_ = FindKeyByName("Space")->id;
   const KeyId left_ = FindKeyByName("Left")->id;
   const KeyId right_ = FindKeyByName("Right")->id;
   bool frameRetrace_ = false;
   bool inPlay_ = false;
+  bool inMessage_ = false;
   int64_t playStartMs_ = 0;
   int64_t nextTapMs_ = 0;
   int16_t lives_ = 0;
@@ -142,8 +162,31 @@ class AutoplayHost final : public RunHost {
 void Usage() {
   std::fprintf(stderr,
                "usage: autoplay --data DIR [--levels FILE] --level N --out SCRIPT [--tries K]\n"
+               "                [--no-foresight]\n"
                "Plays level N of the set (or of the built-in levels) from its start message\n"
-               "until the next level's, and writes the keys it pressed to SCRIPT.\n");
+               "until the next level's, and writes the keys it pressed to SCRIPT. A lost game\n"
+               "is played again with another aim, up to K times (20). --no-foresight plays\n"
+               "without reading the game's random state, as a person would.\n");
+}
+
+// Plays the script written headless, as brakkel --headless would: the level must be cleared
+// there too, or the script is not the game that was played.
+bool ReplaysToTheClear(const std::string& path, int level) {
+  std::ifstream in(path);
+  Script script;
+  std::string error;
+  if (!ParseScript(in, script, error)) {
+    std::fprintf(stderr, "autoplay: the script written, %s, does not read back: %s\n",
+                 path.c_str(), error.c_str());
+    return false;
+  }
+  SetStartLevel(static_cast<int16_t>(level));
+  const int code = RunHeadlessHost(script, RunProgram);
+  if (code == 0 && GameState.levelNumber > level) return true;
+  std::fprintf(stderr,
+               "autoplay: played headless, the script %s ends with exit code %d at level %d\n",
+               path.c_str(), code, GameState.levelNumber);
+  return false;
 }
 
 bool ReadSet(const std::string& path) {
@@ -170,8 +213,13 @@ bool ReadSet(const std::string& path) {
 int main(int argc, char** argv) {
   std::string data, out, levels;
   int level = 0, tries = 20;
+  bool foresight = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--no-foresight") {
+      foresight = false;
+      continue;
+    }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (value == nullptr) {
       Usage();
@@ -217,7 +265,7 @@ int main(int argc, char** argv) {
     recordingFailed = false;
     SetKeyEventObserver(Record);
     SetStartLevel(static_cast<int16_t>(level));
-    AutoplayHost host(level, static_cast<uint32_t>(attempt), track);
+    AutoplayHost host(level, static_cast<uint32_t>(attempt), foresight, track);
     const int code = RunHosted(host, NOON_HUNDREDTHS, RunProgram);
     SetKeyEventObserver(nullptr);
     const int64_t endMs = LogicalMs();
@@ -233,7 +281,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       if (!o.printed.empty()) std::printf("printed: %s", o.printed.c_str());
-      return 0;
+      return ReplaysToTheClear(out, level) ? 0 : 1;
     }
     recorder.Discard();
   }

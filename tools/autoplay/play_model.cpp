@@ -27,7 +27,7 @@ void Direction(PlayModel& m, int32_t e) {
 
 void Deflect(PlayModel& m, int16_t spread) {
   const int16_t a = VectorAngle(m.ballDX, m.ballDY);
-  const float r = NextRandomOf(m.randomState);
+  const float r = m.knowsRandom ? NextRandomOf(m.randomState) : 0.5f;
   const double t = a + (static_cast<double>(r) * spread - spread / 2.0);
   Direction(m, static_cast<int32_t>(std::nearbyint(t)) % 360);
 }

@@ -42,6 +42,9 @@ struct PlayModel {
   int16_t padHitCountdown = 0;
   GameSettingsRecord settings;
   const TrackTables* track = nullptr;
+  // Without the game's random state every random turn is taken as the middle of its spread,
+  // as a person expects the ball to go: the foresight then holds only until the next bounce.
+  bool knowsRandom = true;
 
   // The game's state as it stands now.
   static PlayModel FromGame(const TrackTables& track);
