@@ -106,7 +106,6 @@ class AutoplayHost final : public RunHost {
   }
 
   void Steer() {
-    ++outcome.frames;
     PlayModel now = PlayModel::FromGame(track_);
     now.knowsRandom = foresight_;
     const BallAt ball{now.ballX, now.ballY, now.ballDX, now.ballDY};
@@ -161,6 +160,7 @@ LevelPlay PlayLevel(const PlayerChoices& choices, const TrackTables& track,
   recording = nullptr;
   result = host.outcome;
   result.endMs = LogicalMs();
+  result.frames = program.play.traceFrame;
   result.cleared = code == 0 && GameState.levelNumber > choices.level;
   if (!result.cleared) {
     if (result.why.empty()) result.why = "the game ended with exit code " + std::to_string(code);

@@ -17,7 +17,7 @@ struct LevelPlay {
   bool cleared = false;
   std::string why;        // when not cleared
   int64_t endMs = 0;      // the logical time the run ended at: the script's quit
-  int64_t frames = 0;     // frames played
+  int64_t frames = 0;     // frames played, as the trace counts them
   int ballsLost = 0;
   int strays = 0;         // frames the game went otherwise than the player foresaw
   std::string printed;    // what the program printed (the credit line after the last level)
