@@ -17,11 +17,12 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: autoplay --data DIR [--levels FILE] --level N --out SCRIPT [--tries K]\n"
-               "                [--no-foresight]\n"
+               "                [--aim A] [--no-foresight]\n"
                "Plays level N of the set (or of the built-in levels) from its start message\n"
                "until the next level's, and writes the keys it pressed to SCRIPT. A lost game\n"
-               "is played again with another aim, up to K times (20). --no-foresight plays\n"
-               "without reading the game's random state, as a person would.\n");
+               "is played again with another aim, up to K times (20); the first aim is A\n"
+               "(0, the plain aim). --no-foresight plays without reading the game's random\n"
+               "state, as a person would.\n");
 }
 
 bool ReadSet(const std::string& path) {
@@ -47,7 +48,7 @@ bool ReadSet(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::string data, out, levels;
-  int level = 0, tries = 20;
+  int level = 0, tries = 20, firstAim = 0;
   bool foresight = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -65,13 +66,14 @@ int main(int argc, char** argv) {
     else if (arg == "--levels") levels = value;
     else if (arg == "--level") level = std::atoi(value);
     else if (arg == "--tries") tries = std::atoi(value);
+    else if (arg == "--aim") firstAim = std::atoi(value);
     else {
       Usage();
       return 2;
     }
     ++i;
   }
-  if (data.empty() || out.empty() || level < 1 || tries < 1) {
+  if (data.empty() || out.empty() || level < 1 || tries < 1 || firstAim < 0) {
     Usage();
     return 2;
   }
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
   for (int attempt = 0; attempt < tries; ++attempt) {
     PlayerChoices choices;
     choices.level = level;
-    choices.variation = static_cast<uint32_t>(attempt);
+    choices.variation = static_cast<uint32_t>(firstAim + attempt);
     choices.foresight = foresight;
     const LevelPlay play = PlayLevel(choices, track, out, error);
     std::printf("level %d, try %d: %s after %lld ms, %lld frames, %d balls lost, %d strays\n",

@@ -6,6 +6,7 @@
 #include "assets/loader_state.h"
 #include "game/frame_loop.h"
 #include "game/game_state.h"
+#include "game/pad_ring.h"
 #include "game/program_entry.h"
 #include "hosts/common/hosted_run.h"
 #include "hosts/common/script.h"
@@ -24,6 +25,9 @@ constexpr int64_t MESSAGE_TAP_MS = 50;
 constexpr int64_t PAST_THE_MARK_MS = 10;
 // A level not cleared in this much play is given up as a game the player cannot finish.
 constexpr int64_t LEVEL_LIMIT_MS = 30LL * 60 * 1000;
+// A ball that has not come back to the ring in this many frames (two minutes) is held
+// somewhere by blocks and walls: no turn of the ring can finish the level.
+constexpr int64_t TRAPPED_FRAMES = 2 * 60 * 60;
 
 ScriptRecorder* recording = nullptr;
 bool recordingFailed = false;
@@ -106,6 +110,10 @@ class AutoplayHost final : public RunHost {
   }
 
   void Steer() {
+    if (GameState.padHitCountdown == PAD_HIT_PAUSE) lastTouchFrame_ = program.play.traceFrame;
+    if (program.play.traceFrame - lastTouchFrame_ > TRAPPED_FRAMES) {
+      Fail("the ball was held away from the ring by blocks and walls");
+    }
     PlayModel now = PlayModel::FromGame(track_);
     now.knowsRandom = foresight_;
     const BallAt ball{now.ballX, now.ballY, now.ballDX, now.ballDY};
@@ -138,6 +146,7 @@ class AutoplayHost final : public RunHost {
   int16_t lives_ = 0;
   Plan plan_;
   size_t frameInPlan_ = 0;
+  int64_t lastTouchFrame_ = 0;
 };
 
 }  // namespace
