@@ -1,11 +1,11 @@
 #include "tools/autoplay/aim.h"
 
-#include "game/pad_ring.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
+
+#include "game/pad_ring.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ double DistanceToCore(double x, double y) {
   return std::hypot(dx, dy);
 }
 
-// The worth of one block hit for the player.
+// The worth of one block hit for the player: blocks taken away most, a chain grown more than
+// one begun, lit blocks put out against it. The numbers only order the choices.
 double HitWorth(const PlayModel& before, const FrameEvents& ev) {
   if (ev.blockRow == 0) return 0;
   if (ev.blockValue > 4) return -1;  // a lit block only bounces the ball
