@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct BadSet {
   int64_t line;
   std::string message;
 };
+
+// A failing case is named by what it is, not by its bytes.
+void PrintTo(const BadSet& bad, std::ostream* out) { *out << bad.what; }
 
 class RefusedSet : public ::testing::TestWithParam<BadSet> {};
 
