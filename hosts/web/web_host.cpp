@@ -16,6 +16,7 @@
 
 #include "game/program_entry.h"
 #include "hosts/common/hosted_run.h"
+#include "hosts/common/picture_colours.h"
 #include "hosts/common/presenter.h"
 #include "hosts/common/real_time.h"
 #include "hosts/web/web_keys.h"
@@ -110,16 +111,9 @@ class WebHost final : public RunHost {
       return;
     }
     const Picture& shown = presenter_.Shown();
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-      // Bytes in memory R, G, B, A: what the canvas's ImageData holds.
-      colours[i] = uint32_t{DacComponentTo8Bit(shown.dac[i][0])} |
-                   uint32_t{DacComponentTo8Bit(shown.dac[i][1])} << 8 |
-                   uint32_t{DacComponentTo8Bit(shown.dac[i][2])} << 16 | 0xFF000000u;
-    }
     const size_t count = shown.pixels.size();
     if (rgba_.size() != count) rgba_.resize(count);  // only when the screen size changes
-    for (size_t i = 0; i < count; ++i) rgba_[i] = colours[shown.pixels[i]];
+    PictureToPixels(shown, RGBA_BYTES, rgba_.data());  // what the canvas's ImageData holds
     WebRetrace(reinterpret_cast<const uint8_t*>(rgba_.data()), shown.width, shown.height);
   }
 

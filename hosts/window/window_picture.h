@@ -43,4 +43,5 @@ class PictureScaler {
   bool barsDrawn_ = false;
   std::vector<uint32_t> sourceColumn_;  // for each column of the area, its picture column
   std::vector<uint32_t> sourceRow_;     // for each row of the area, its picture row
+  std::vector<uint32_t> rowColours_;    // a picture row's colours, before they are scaled
 };
