@@ -14,12 +14,14 @@ int main(int argc, char** argv) {
   const std::string script = PagePadButtonsScript();
   std::FILE* file = std::fopen(argv[1], "w");
   if (file == nullptr) {
-    std::fprintf(stderr, "page_pad_buttons_js: cannot write %s: %s\n", argv[1], std::strerror(errno));
+    std::fprintf(stderr, "page_pad_buttons_js: cannot write %s: %s\n", argv[1],
+                 std::strerror(errno));
     return 1;
   }
   const bool written = std::fwrite(script.data(), 1, script.size(), file) == script.size();
   if (std::fclose(file) != 0 || !written) {
-    std::fprintf(stderr, "page_pad_buttons_js: cannot write %s: %s\n", argv[1], std::strerror(errno));
+    std::fprintf(stderr, "page_pad_buttons_js: cannot write %s: %s\n", argv[1],
+                 std::strerror(errno));
     std::remove(argv[1]);
     return 1;
   }

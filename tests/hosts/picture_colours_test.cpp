@@ -46,7 +46,9 @@ TEST(DacColours, EveryEntryInEveryLayoutIsTheReference) {
     SCOPED_TRACE(c.name);
     uint32_t colours[256];
     DacColours(dac, c.layout, colours);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(colours[i], Reference(dac, c.layout, i)) << "entry " << i;
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_EQ(colours[i], Reference(dac, c.layout, i)) << "entry " << i;
+    }
   }
 }
 
