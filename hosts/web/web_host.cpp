@@ -49,21 +49,19 @@ namespace {
 constexpr const char* GAME_FOLDER = "/game";
 constexpr int FAILURE_EXIT_CODE = 1;
 constexpr size_t KEY_CODE_SIZE = 32;
-// As in the window: a polling loop may run up to a frame ahead of the wall clock before the
-// host sleeps; each sleep is a turn of the browser's event loop, and costs a timer.
-constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
-constexpr int64_t NS_PER_MS = 1'000'000;
 
 class WebHost final : public RunHost {
  public:
-  void StartRun() override { anchorNs_ = MonotonicNs(); }
+  void StartRun() override { pacer_.Start(); }
 
+  // Key events reach the page only while the host sleeps (each sleep a turn of the browser's
+  // event loop, which costs a timer).
   void KeyboardPoll() override {
-    if (CatchUp(LogicalNow(), MAX_POLL_LEAD_NS)) TakeKeyEvents();
+    if (pacer_.CatchUp(LogicalNow(), MAX_POLL_LEAD_NS)) TakeKeyEvents();
   }
 
   void Retrace() override {
-    CatchUp(LogicalNow(), 0);
+    pacer_.CatchUp(LogicalNow());
     TakeKeyEvents();
     Present();
   }
@@ -72,20 +70,6 @@ class WebHost final : public RunHost {
   bool StopReportWaitsForKey() const override { return true; }
 
  private:
-  // Sleeps until the wall clock reads the logical time, unless that is at most allowedLeadNs
-  // away; returns whether it slept. Key events reach the page only during a sleep.
-  bool CatchUp(int64_t logicalPicoseconds, int64_t allowedLeadNs) {
-    const int64_t wall = MonotonicNs();
-    const PaceStep step = PlanPace(anchorNs_, logicalPicoseconds, wall);
-    anchorNs_ = step.anchorNs;
-    const int64_t aheadNs = step.deadlineNs - wall;
-    if (aheadNs <= allowedLeadNs) return false;
-    // Whole milliseconds, rounded down: the deadline is absolute, so what one sleep leaves
-    // over the next one catches up.
-    emscripten_sleep(static_cast<unsigned>(aheadNs / NS_PER_MS));
-    return true;
-  }
-
   // Page key events: 1 down, 0 up, 2 every key let go (the page lost the focus).
   void TakeKeyEvents() {
     char code[KEY_CODE_SIZE];
@@ -117,7 +101,7 @@ class WebHost final : public RunHost {
     WebRetrace(reinterpret_cast<const uint8_t*>(rgba_.data()), shown.width, shown.height);
   }
 
-  int64_t anchorNs_ = 0;
+  RealTimePacer pacer_;
   Presenter presenter_;
   std::vector<uint32_t> rgba_;
 };

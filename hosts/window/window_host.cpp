@@ -43,11 +43,9 @@ constexpr int WRITE_FAILURE_EXIT_CODE = 1;
 // Debugging aid: a file that receives, for every present, the monotonic time in ns at which
 // it began and at which the window system had it: "begin end", one present a line.
 constexpr const char* PRESENT_LOG_VARIABLE = "BRAKKEL_PRESENT_LOG";
-// A loop that polls without pause moves the clock 1 ms a poll. Waking for every one of them,
-// and asking the window system for its events as often, would cost more than the loop
-// itself: at a poll the clock may run up to a frame ahead of the wall clock before the host
-// sleeps, and the events are fetched about once a frame. A retrace always waits for its time.
-constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
+// Asking the window system for its events at every poll of a loop that polls without pause
+// would cost more than the loop itself (as waking for each would: MAX_POLL_LEAD_NS): they
+// are fetched about once a frame.
 constexpr int64_t POLL_PUMP_INTERVAL = 16 * PICOSECONDS_PER_MS;
 
 // SDL's video drivers that show a window, for SDL_VIDEODRIVER's place when the user set none:
