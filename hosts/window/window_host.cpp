@@ -291,12 +291,9 @@ class WindowHost final : public RunHost {
       error = SDL_GetError();
       return false;
     }
-    // The scaler writes 32-bit pixels of 8-bit components; any other window format goes
-    // through a copy in one.
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
     shadow_ = nullptr;
-    const SDL_PixelFormat& format = *surface_->format;
-    if (format.BytesPerPixel != 4 || format.Rloss != 0 || format.Gloss != 0 || format.Bloss != 0) {
+    if (!ScalerWritesFormat(*surface_->format)) {
       shadow_ =
           SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
       if (shadow_ == nullptr) {
@@ -320,9 +317,7 @@ class WindowHost final : public RunHost {
     const int64_t begin = MonotonicNs();
     SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface_;
     const Picture& shown = presenter_.Shown();
-    // As SDL_MapRGB has it for a format of 8-bit components (FetchSurface sees to that).
-    const SDL_PixelFormat& format = *target->format;
-    DacColours(shown.dac, {format.Rshift, format.Gshift, format.Bshift, format.Amask}, palette_);
+    DacColours(shown.dac, LayoutOfFormat(*target->format), palette_);
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     scaler_.Draw(shown, palette_, black, static_cast<uint32_t*>(target->pixels), target->pitch / 4,

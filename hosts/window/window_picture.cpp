@@ -1,5 +1,7 @@
 #include "hosts/window/window_picture.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -22,6 +24,15 @@ PictureArea FitPictureArea(int windowWidth, int windowHeight) {
   area.x = (windowWidth - area.width) / 2;
   area.y = (windowHeight - area.height) / 2;
   return area;
+}
+
+bool ScalerWritesFormat(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 &&
+         format.Bloss == 0;
+}
+
+PixelLayout LayoutOfFormat(const SDL_PixelFormat& format) {
+  return {format.Rshift, format.Gshift, format.Bshift, format.Amask};
 }
 
 void PictureScaler::Rebuild(int pictureWidth, int pictureHeight, int windowWidth,
