@@ -22,6 +22,7 @@
 #include "game/program_entry.h"
 #include "game/program_state.h"
 #include "hosts/common/game_folder.h"
+#include "hosts/common/picture_colours.h"
 #include "hosts/common/presenter.h"
 #include "hosts/libretro/built_in_files.h"
 #include "hosts/libretro/core_game.h"
@@ -130,16 +131,10 @@ void HandKeys() {
 }
 
 void Convert(const Picture& picture) {
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = uint32_t{DacComponentTo8Bit(picture.dac[i][0])} << 16 |
-                 uint32_t{DacComponentTo8Bit(picture.dac[i][1])} << 8 |
-                 uint32_t{DacComponentTo8Bit(picture.dac[i][2])};
-  }
   core->frameWidth = picture.width;
   core->frameHeight = picture.height;
   core->frame.resize(picture.pixels.size());  // allocates only when the screen size changes
-  for (size_t i = 0; i < picture.pixels.size(); ++i) core->frame[i] = colours[picture.pixels[i]];
+  PictureToPixels(picture, XRGB8888, core->frame.data());
 }
 
 void Present() {
