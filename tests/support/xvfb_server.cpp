@@ -37,12 +37,16 @@ constexpr size_t SHOWN_LOG = 3000;
   pollfd ready{pipeFds[0], POLLIN, 0};
   std::string number;
   bool named = false;
+  bool closed = false;
   while (process_->Started() && !named) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1) break;
     char c;
-    if (read(pipeFds[0], &c, 1) != 1) break;  // Xvfb ended, and its end of the pipe with it
+    if (read(pipeFds[0], &c, 1) != 1) {
+      closed = true;  // Xvfb is ending, and its end of the pipe went with it
+      break;
+    }
     named = c == '\n';
     if (!named) number += c;
   }
@@ -53,6 +57,8 @@ constexpr size_t SHOWN_LOG = 3000;
   }
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
+  // So that the failure says how it ended.
+  if (closed) process_->Wait(std::chrono::seconds(2));
   const std::string printed = ReadFile(log);
   return ::testing::AssertionFailure()
          << "waited " << waited.count() << " ms (deadline " << deadline.count()

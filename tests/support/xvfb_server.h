@@ -17,8 +17,8 @@ class XvfbServer {
   // ends, saying what it gave, how it stands and what it printed (into `log`).
   ::testing::AssertionResult Start(const std::string& screen, const std::filesystem::path& log,
                                    std::chrono::milliseconds deadline = std::chrono::seconds(10));
-  // Ends it, by SIGTERM first (even at the test's death), so that it removes its lock file and
-  // socket.
+  // Ends it, by SIGTERM first (even at the test's death), so that it removes its socket (and its
+  // lock file, where it makes one).
   void Stop() { process_.reset(); }
   // As DISPLAY takes it (":12"); "" until it has started.
   const std::string& display() const { return display_; }
