@@ -25,7 +25,8 @@ class TimedKeysHost : public HostLink {
 
   void Down(int64_t atMs, const char* keyName);
   void Up(int64_t atMs, const char* keyName);
-  // Down and up at the same poll: one keystroke, the port left at the break code.
+  // Down and up handed over at the same poll: one keystroke (the machine takes the release
+  // at its next poll).
   void Tap(int64_t atMs, const char* keyName);
   void Add(int64_t atMs, const char* keyName) { Tap(atMs, keyName); }
   // Taps in order, each a fixed interval after the previous one, the first at `firstMs`.
