@@ -23,6 +23,7 @@
 #include "tests/kodi/x_screen.h"
 #include "tests/libretro/retroarch_session.h"
 #include "tests/libretro/rgb_picture.h"
+#include "tests/support/brakkel_run.h"  // RUN_DEADLINE
 #include "tests/support/programs_and_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tied_child.h"
@@ -182,9 +183,14 @@ class KodiUnderXvfb : public ::testing::Test {
     // The add-on as cmake --install puts it, its two folders joined into one in the user's
     // add-ons, as Kodi takes an add-on put there by hand.
     const fs::path prefix = folder_ / "prefix";
-    const std::string install = std::string(BRAKKEL_CMAKE) + " --install '" + BRAKKEL_BUILD_DIR +
-                                "' --prefix '" + prefix.string() + "' --component kodi >/dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const fs::path installed = folder_ / "install.txt";
+    ASSERT_EQ(RunToEnd({.args = {BRAKKEL_CMAKE, "--install", BRAKKEL_BUILD_DIR, "--prefix",
+                                 prefix.string(), "--component", "kodi"},
+                        .out = installed,
+                        .err = installed},
+                       60s),
+              0)
+        << ReadFile(installed);
     const fs::path kodiHome = folder_ / "home/.kodi";
     const fs::path addon = kodiHome / "addons" / ADDON_ID;
     fs::create_directories(addon);
@@ -273,9 +279,15 @@ TEST_F(KodiUnderXvfb, StartsTheAddOnStandaloneAndShowsTheTitle) {
   const fs::path shots = folder_ / "headless";
   fs::create_directory(shots);
   std::ofstream(shots / "script.txt") << "3000 shot title.png\n3100 quit\n";
-  const std::string headless = "cd '" + shots.string() + "' && '" + BRAKKEL_PROGRAM +
-                               "' --headless --script script.txt --data '" + BRAKKEL_RUN_DIR + "'";
-  ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
+  const fs::path said = shots / "said.txt";
+  ASSERT_EQ(RunToEnd({.args = {BRAKKEL_PROGRAM, "--headless", "--script", "script.txt", "--data",
+                               BRAKKEL_RUN_DIR},
+                      .folder = shots,
+                      .out = said,
+                      .err = said},
+                     RUN_DEADLINE),
+            0)
+      << ReadFile(said);
   RgbPicture title;
   std::string error;
   ASSERT_TRUE(RgbPicture::FromPng((shots / "title.png").string(), title, error)) << error;

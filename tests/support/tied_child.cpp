@@ -176,3 +176,17 @@ bool TiedChild::Write(const std::string& text) {
   return input_ >= 0 &&
          write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
+
+int RunToEnd(const ChildStart& start, std::chrono::milliseconds deadline) {
+  TiedChild child(start);
+  if (!child.Started()) {
+    ADD_FAILURE() << child.Outcome();
+    return -1;
+  }
+  const int code = child.Wait(deadline);
+  if (child.Running()) {
+    ADD_FAILURE() << "waited " << deadline.count() << " ms for " << child.Outcome()
+                  << "; ending it";
+  }
+  return code;
+}

@@ -70,5 +70,10 @@ class TiedChild {
   int input_ = -1;
 };
 
+// Runs a short command to its end: its exit code, or -1 when it died of a signal or could not
+// be started (a test failure saying why), or had not ended by the deadline (a test failure
+// saying so; it is then ended).
+int RunToEnd(const ChildStart& start, std::chrono::milliseconds deadline);
+
 // How a wait status reads: "exited with code 1", "killed by signal 9".
 std::string DescribedStatus(int status);
