@@ -1,6 +1,8 @@
 #include "tests/support/tied_child.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,8 +76,9 @@ TiedChild::TiedChild(const ChildStart& start) : command_(Joined(start.args)) {
 
   int out = -1, err = -1;
   int inputPipe[2] = {-1, -1};
+  int master = -1, slave = -1;
   const auto closeAll = [&] {
-    for (int fd : {out, err, inputPipe[0]}) {
+    for (int fd : {out, err, inputPipe[0], master, slave}) {
       if (fd >= 0) close(fd);
     }
   };
@@ -86,6 +89,10 @@ TiedChild::TiedChild(const ChildStart& start) : command_(Joined(start.args)) {
     whyNotStarted_ = "cannot write " + start.err.string() + ": " + std::strerror(errno);
   } else if (start.input && pipe2(inputPipe, O_CLOEXEC) != 0) {
     whyNotStarted_ = std::string("no pipe for its standard input: ") + std::strerror(errno);
+  } else if (start.terminal && (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 ||
+                                fcntl(master, F_SETFD, FD_CLOEXEC) != 0 ||
+                                fcntl(slave, F_SETFD, FD_CLOEXEC) != 0)) {
+    whyNotStarted_ = std::string("no terminal for it: ") + std::strerror(errno);
   }
   if (!whyNotStarted_.empty()) {
     closeAll();
@@ -97,10 +104,17 @@ TiedChild::TiedChild(const ChildStart& start) : command_(Joined(start.args)) {
 
   const pid_t pid = fork();
   if (pid == 0) {
-    setpgid(0, 0);
+    // A session leader leads its group too, and may not lead one before.
+    if (slave < 0) setpgid(0, 0);
     // The test process may have died before the signal was asked for: then nobody would
     // send it.
     if (prctl(PR_SET_PDEATHSIG, start.deathSignal) != 0 || getppid() != parent) _exit(127);
+    if (slave >= 0) {
+      if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) ChildFails("cannot take its terminal");
+      for (int fd = 0; fd <= 2; ++fd) {
+        if (dup2(slave, fd) < 0) ChildFails("cannot put its terminal in place");
+      }
+    }
     if (err >= 0 && dup2(err, 2) < 0) ChildFails("cannot put its standard error in place");
     if (out >= 0 && dup2(out, 1) < 0) ChildFails("cannot put its standard output in place");
     if (inputPipe[0] >= 0 && dup2(inputPipe[0], 0) < 0) ChildFails("cannot put its input in place");
@@ -115,14 +129,25 @@ TiedChild::TiedChild(const ChildStart& start) : command_(Joined(start.args)) {
   if (err >= 0 && err != out) close(err);
   if (out >= 0) close(out);
   if (inputPipe[0] >= 0) close(inputPipe[0]);
+  if (slave >= 0) close(slave);
   if (pid < 0) {
     if (inputPipe[1] >= 0) close(inputPipe[1]);
+    if (master >= 0) close(master);
     whyNotStarted_ = std::string("fork failed: ") + std::strerror(forkError);
     return;
   }
-  setpgid(pid, pid);  // whichever of the two runs first; the child's own call may come late
+  // Whichever of the two runs first; the child's own call may come late. One that is to lead
+  // a session makes its group itself.
+  if (slave < 0) setpgid(pid, pid);
   pid_ = pid;
   input_ = inputPipe[1];
+  terminal_ = master;
+}
+
+TiedChild::~TiedChild() {
+  End();
+  if (input_ >= 0) close(input_);
+  if (terminal_ >= 0) close(terminal_);
 }
 
 bool TiedChild::Running() {
@@ -151,14 +176,19 @@ int TiedChild::Wait(std::chrono::milliseconds deadline) {
   return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
+// To its group; to the child alone while it has none yet (one about to lead a session).
+void TiedChild::Signal(int signal) {
+  if (kill(-pid_, signal) != 0 && errno == ESRCH) kill(pid_, signal);
+}
+
 std::string TiedChild::End(std::chrono::milliseconds grace) {
   if (!Running()) return "";
-  kill(-pid_, SIGTERM);
+  Signal(SIGTERM);
   if (WaitUntil(std::chrono::steady_clock::now() + grace, [this] { return !Running(); })) {
     return "SIGTERM";
   }
   // A program hung in a loop may never look at its SIGTERM.
-  kill(-pid_, SIGKILL);
+  Signal(SIGKILL);
   if (!WaitUntil(std::chrono::steady_clock::now() + KILL_DEADLINE, [this] { return !Running(); })) {
     ADD_FAILURE() << Outcome() << " " << KILL_DEADLINE.count() << " s after SIGKILL";
   }

@@ -27,6 +27,10 @@ struct ChildStart {
   std::filesystem::path err{};
   // Standard input a pipe that Write feeds.
   bool input = false;
+  // Standard input, output and error a terminal of its own, which it leads a session on (so
+  // Ctrl+C typed there reaches it); Terminal() is the test's end. out, err and input still
+  // take their place when given.
+  bool terminal = false;
   // Descriptors of the test's left open in the child (Xvfb's -displayfd).
   std::vector<int> keep{};
   // What the child gets when the test process dies: SIGKILL, or SIGTERM for a program that
@@ -37,7 +41,7 @@ struct ChildStart {
 class TiedChild {
  public:
   explicit TiedChild(const ChildStart& start);
-  ~TiedChild() { End(); }
+  ~TiedChild();
   TiedChild(const TiedChild&) = delete;
   TiedChild& operator=(const TiedChild&) = delete;
 
@@ -60,14 +64,20 @@ class TiedChild {
   const std::string& Command() const { return command_; }
   // Feeds its standard input (ChildStart::input); false when that did not take it whole.
   bool Write(const std::string& text);
+  // The test's end of its terminal (ChildStart::terminal): what it shows is read there, and
+  // what is written there is typed; -1 without one.
+  int Terminal() const { return terminal_; }
 
  private:
+  void Signal(int signal);
+
   std::string command_;
   std::string whyNotStarted_;
   pid_t pid_ = -1;
   bool ended_ = false;
   int status_ = 0;
   int input_ = -1;
+  int terminal_ = -1;
 };
 
 // Runs a short command to its end: its exit code, or -1 when it died of a signal or could not

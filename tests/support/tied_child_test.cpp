@@ -3,6 +3,7 @@
 // ends, is killed when it shrugs off SIGTERM, and says why when it cannot start; Xvfb names a
 // display that takes clients, says what it printed when it cannot come up, and cleans up
 // behind it when it is stopped.
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,33 @@ TEST(TiedChild, IsEndedBySigtermOrAfterTheGraceBySigkill) {
     EXPECT_EQ(child.Outcome(), "`" + child.Command() + "` " + c.outcome);
     EXPECT_EQ(kill(child.Pid(), 0), -1) << "it was not reaped";
   }
+}
+
+// Ctrl+C typed on its terminal reaches it as from a keyboard: it leads the terminal's session.
+TEST(TiedChild, OnATerminalOfItsOwnTakesCtrlCTypedThere) {
+  TiedChild child(ChildStart{
+      .args = {"sh", "-c", "trap 'echo interrupted; exit 3' INT; echo ready; while :; do sleep 1; done"},
+      .terminal = true});
+  ASSERT_TRUE(child.Started()) << child.Outcome();
+  ASSERT_GE(child.Terminal(), 0);
+  std::string shown;
+  const auto showsBy = [&](const std::string& wanted) {
+    return WaitUntil(std::chrono::steady_clock::now() + DEADLINE, [&] {
+      pollfd readable{child.Terminal(), POLLIN, 0};
+      char block[256];
+      if (poll(&readable, 1, 0) == 1) {
+        const ssize_t n = read(child.Terminal(), block, sizeof block);
+        if (n > 0) shown.append(block, static_cast<size_t>(n));
+      }
+      return shown.find(wanted) != std::string::npos;
+    });
+  };
+  ASSERT_TRUE(showsBy("ready\r\n")) << "waited 10 s for the terminal to show ready; it showed: "
+                                     << shown;
+  ASSERT_EQ(write(child.Terminal(), "\x03", 1), 1);
+  EXPECT_TRUE(showsBy("interrupted")) << "waited 10 s for the interrupt's trap; the terminal "
+                                      << "showed: " << shown;
+  EXPECT_EQ(child.Wait(DEADLINE), 3) << child.Outcome();
 }
 
 // The test process is a forked copy here, which starts the child and dies without ending it.
