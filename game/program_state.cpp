@@ -94,7 +94,7 @@ void VisitFields(SavedProgramState& s, Visit& visit) {
   visit("padArcLength", state.padArcLength, Equals(PadArcLength(state.padRadius)));
   visit("padArcScale", state.padArcScale, Equals(PadArcScale(state.padArcLength)));
   visit("levelNumber", state.levelNumber, Within<int16_t>(0, state.levelCount));
-  visit("levelCount", state.levelCount, Within<int16_t>(0, BuiltInLevelCount()));
+  visit("levelCount", state.levelCount, Within<int16_t>(0, LevelCountInPlay()));
   visit("startMarker", state.startMarker, Within<uint8_t>(0, START_MARKER_COUNT - 1));
   visit("chainLength", state.chainLength, Within<int16_t>(0, FIELD_CELLS));
 

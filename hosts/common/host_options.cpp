@@ -11,6 +11,8 @@ namespace {
 constexpr const char* VERSION_TEXT = "brakkel 1.2";
 constexpr int USAGE_EXIT_CODE = 2;
 constexpr int MAX_SCALE = 16;
+// The most levels a set can have.
+constexpr int MAX_LEVEL = 99;
 
 constexpr const char* HELP_TEXT =
     "Usage: brakkel [options]\n"
@@ -27,6 +29,10 @@ constexpr const char* HELP_TEXT =
     "                   the keyboard takes over after the last one\n"
     "  --record FILE    write every key event the game took, as a script\n"
     "  --trace FILE     write one line of the game's state per frame\n"
+    "  --levels FILE    play the level set in FILE (a .brakkel text file) in place of the\n"
+    "                   five built-in levels\n"
+    "  --level N        start at level N of the set (or of the built-in levels), straight\n"
+    "                   to its start message, without the title menu\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "\n"
@@ -45,7 +51,7 @@ constexpr const char* HELP_TEXT =
     "  Start            Esc\n"
     "  L, R shoulders   F11, F12\n";
 
-enum class Value { None, Text, Scale };
+enum class Value { None, Text, Scale, Level };
 
 struct OptionSpec {
   const char* name;
@@ -63,6 +69,8 @@ constexpr OptionSpec Options[] = {
     {"--script", Value::Text, "FILE", &HostOptions::scriptPath, nullptr},
     {"--record", Value::Text, "FILE", &HostOptions::recordPath, nullptr},
     {"--trace", Value::Text, "FILE", &HostOptions::tracePath, nullptr},
+    {"--levels", Value::Text, "FILE", &HostOptions::levelsPath, nullptr},
+    {"--level", Value::Level, "N", nullptr, nullptr},
     {"--help", Value::None, "", nullptr, nullptr},
     {"--version", Value::None, "", nullptr, nullptr},
 };
@@ -80,12 +88,13 @@ void Refuse(bool& exitNow, int& exitCode, const std::string& why) {
   exitCode = USAGE_EXIT_CODE;
 }
 
-bool ParseScale(const char* text, int& scale) {
+// A whole number from 1 to most, written without sign, blanks or leading zeros.
+bool ParseCount(const char* text, int most, int& count) {
   if (*text < '1' || *text > '9') return false;
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value > MAX_SCALE) return false;
-  scale = static_cast<int>(value);
+  if (*end != '\0' || value > most) return false;
+  count = static_cast<int>(value);
   return true;
 }
 
@@ -123,8 +132,17 @@ HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode
       return options;
     }
     const char* value = argv[++i];
+    if (option->value == Value::Level) {
+      if (!ParseCount(value, MAX_LEVEL, options.startLevel)) {
+        Refuse(exitNow, exitCode,
+               std::string("option --level needs a level number from 1 to ") +
+                   std::to_string(MAX_LEVEL) + ", not '" + value + "'");
+        return options;
+      }
+      continue;
+    }
     if (option->value == Value::Scale) {
-      if (!ParseScale(value, options.scale)) {
+      if (!ParseCount(value, MAX_SCALE, options.scale)) {
         Refuse(exitNow, exitCode,
                std::string("option --scale needs a whole number from 1 to ") +
                    std::to_string(MAX_SCALE) + ", not '" + value + "'");

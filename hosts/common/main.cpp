@@ -1,5 +1,6 @@
-// brakkel: parses the command line, prepares the run (data folder, script, trace, recording,
-// the starting time of day) and hands the game to the window host or the headless host.
+// brakkel: parses the command line, prepares the run (level set, data folder, script, trace,
+// recording, the starting time of day) and hands the game to the window host or the headless
+// host.
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,8 @@
 #include "hosts/common/script_player.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/window/window_host.h"
+#include "levels/level_data.h"
+#include "levels/level_set.h"
 #include "machine/dos_files.h"
 #include "machine/host_keyboard.h"
 #include "machine/logical_clock.h"
@@ -54,6 +57,67 @@ bool ReadScript(const std::string& path, Script& script) {
     std::fprintf(stderr, "brakkel: script %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
+  return true;
+}
+
+// Reads and checks the level set in the file (named as shown), said on standard error when it
+// cannot be played.
+// Only a set's most bytes and one more are read: a larger file is refused without reading it.
+bool ReadLevelSet(const std::string& path, const std::string& shown, LevelSet& set) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "brakkel: cannot read the level set %s: %s\n", shown.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  std::string text(MAX_LEVEL_SET_BYTES + 1, '\0');
+  const size_t got = std::fread(text.data(), 1, text.size(), file);
+  const int readError = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (readError != 0) {
+    std::fprintf(stderr, "brakkel: cannot read the level set %s: %s\n", shown.c_str(),
+                 std::strerror(readError));
+    return false;
+  }
+  if (got > MAX_LEVEL_SET_BYTES) {
+    std::fprintf(stderr, "brakkel: %s: larger than %zu bytes; a level set has at most %zu\n",
+                 shown.c_str(), MAX_LEVEL_SET_BYTES, MAX_LEVEL_SET_BYTES);
+    return false;
+  }
+  text.resize(got);
+  LevelSetProblem problem;
+  if (!ParseLevelSet(text, set, problem)) {
+    if (problem.line == 0) {
+      std::fprintf(stderr, "brakkel: %s: %s\n", shown.c_str(), problem.message.c_str());
+    } else {
+      std::fprintf(stderr, "brakkel: %s:%lld: %s\n", shown.c_str(),
+                   static_cast<long long>(problem.line), problem.message.c_str());
+    }
+    return false;
+  }
+  return true;
+}
+
+// The levels to play and the one to start at; false, said, when they cannot be.
+bool ChooseLevels(const HostOptions& options, const std::string& shownLevelsPath) {
+  if (!options.levelsPath.empty()) {
+    LevelSet set;
+    if (!ReadLevelSet(options.levelsPath, shownLevelsPath, set)) return false;
+    PlayLevelSet(set);
+  }
+  if (options.startLevel > LevelCountInPlay()) {
+    const int count = LevelCountInPlay();
+    const std::string levels = std::to_string(count) + (count == 1 ? " level" : " levels");
+    if (options.levelsPath.empty()) {
+      std::fprintf(stderr, "brakkel: option --level %d: the game has %s\n", options.startLevel,
+                   levels.c_str());
+    } else {
+      std::fprintf(stderr, "brakkel: option --level %d: the set %s has %s\n",
+                   options.startLevel, shownLevelsPath.c_str(), levels.c_str());
+    }
+    return false;
+  }
+  SetStartLevel(static_cast<int16_t>(options.startLevel));
   return true;
 }
 
@@ -100,6 +164,9 @@ int Run(int argc, char** argv) {
   if (exitNow) return exitCode;
 
   RememberLaunchDirectory();
+  // Named in messages as the player wrote it.
+  const std::string shownLevelsPath = options.levelsPath;
+  options.levelsPath = FromLaunchDirectory(options.levelsPath);
   options.scriptPath = FromLaunchDirectory(options.scriptPath);
   options.recordPath = FromLaunchDirectory(options.recordPath);
   options.tracePath = FromLaunchDirectory(options.tracePath);
@@ -109,6 +176,7 @@ int Run(int argc, char** argv) {
   if (!options.scriptPath.empty() && !ReadScript(options.scriptPath, script)) {
     return USAGE_EXIT_CODE;
   }
+  if (!ChooseLevels(options, shownLevelsPath)) return USAGE_EXIT_CODE;
   if (!UseGameFolder(options)) return USAGE_EXIT_CODE;
   // From the first file opened to the last one closed.
   struct QuitSignals {

@@ -20,6 +20,7 @@
 #include "game/game_state.h"
 #include "game/program_entry.h"
 #include "levels/level_data.h"
+#include "levels/level_set.h"
 #include "machine/logical_clock.h"
 #include "machine/program_end.h"
 #include "tests/game/play_fixture.h"
@@ -231,6 +232,74 @@ TEST(LevelReadPosition, IsTheCountANameOrTheEnd) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsLevelReadPosition(c.position), c.taken) << "position " << c.position;
+}
+
+// Seven levels, two more than the built-in five, each with one block.
+LevelSet SevenLevels() {
+  LevelSet set;
+  for (int n = 1; n <= 7; ++n) {
+    LevelLayout level;
+    level.name = "Seven " + std::to_string(n);
+    level.cells[n][n] = 1;
+    set.levels.push_back(level);
+  }
+  return set;
+}
+
+struct BuiltInLevelsAfterwards {
+  ~BuiltInLevelsAfterwards() { PlayBuiltInLevels(); }
+};
+
+// The checks follow the set in play: its last level and its end are taken, one past it and
+// the same state with the built-in five in play are not.
+TEST_F(ProgramStateTest, ASetsLevelsAndEndAreTakenAndOnePastItRefused) {
+  const BuiltInLevelsAfterwards builtIn;
+  PlayLevelSet(SevenLevels());
+  const int32_t setEnd = 1 + 7 * (1 + FIELD_ROWS * FIELD_COLUMNS);
+  ASSERT_EQ(LevelItemCount(), setEnd);
+  GameState.levelCount = 7;
+  GameState.levelNumber = 6;
+  MoveToLevel(7);
+  EXPECT_TRUE(Read(SaveNow())) << "at level 7's name: " << RefusedProgramField();
+  GameState.levelNumber = 7;
+  program.play.levelReadPosition = setEnd;
+  EXPECT_TRUE(Read(SaveNow())) << "at the set's end: " << RefusedProgramField();
+  program.play.levelReadPosition = setEnd + 1;
+  EXPECT_FALSE(Read(SaveNow()));
+  EXPECT_STREQ(RefusedProgramField(), "levelReadPosition");
+  GameState.levelCount = 8;
+  program.play.levelReadPosition = setEnd;
+  EXPECT_FALSE(Read(SaveNow()));
+  EXPECT_STREQ(RefusedProgramField(), "levelCount");
+
+  GameState.levelCount = 7;
+  PlayBuiltInLevels();
+  EXPECT_FALSE(Read(SaveNow())) << "seven levels with the built-in five in play";
+  EXPECT_STREQ(RefusedProgramField(), "levelCount");
+  GameState.levelCount = 5;
+  GameState.levelNumber = 5;
+  EXPECT_FALSE(Read(SaveNow())) << "the set's end with the built-in five in play";
+  EXPECT_STREQ(RefusedProgramField(), "levelReadPosition");
+}
+
+TEST(LevelReadPosition, FollowsTheSetInPlay) {
+  const BuiltInLevelsAfterwards builtIn;
+  const int32_t level = 1 + FIELD_ROWS * FIELD_COLUMNS;
+  const int32_t builtInEnd = 1 + 5 * level;
+  PlayLevelSet(SevenLevels());
+  const struct {
+    int32_t position;
+    bool taken;
+  } cases[] = {
+      {0, true},  {1, true},  {builtInEnd, true},       {1 + 6 * level, true},
+      {1 + 7 * level, true},  {2 + 7 * level, false},   {7 * level, false},
+      {1 + 8 * level, false}, {builtInEnd + 1, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsLevelReadPosition(c.position), c.taken) << "position " << c.position;
+  PlayBuiltInLevels();
+  EXPECT_FALSE(IsLevelReadPosition(1 + 6 * level)) << "past the built-in five";
+  EXPECT_TRUE(IsLevelReadPosition(builtInEnd));
 }
 
 // Saves the program at chosen logical times from inside the game's own loops: at a keyboard

@@ -38,13 +38,16 @@ TEST(HostOptions, NoOptionsIsTheGameInAWindow) {
   EXPECT_EQ(parsed.options.scale, 3);
   EXPECT_FALSE(parsed.options.fullscreen);
   EXPECT_TRUE(parsed.options.dataDir.empty());
+  EXPECT_TRUE(parsed.options.levelsPath.empty());
+  EXPECT_EQ(parsed.options.startLevel, 0);
   EXPECT_EQ(parsed.out + parsed.err, "");
 }
 
 TEST(HostOptions, EveryOptionReachesItsField) {
   const Parsed parsed =
       Parse({"--data", "run", "--scale", "16", "--fullscreen", "--headless", "--script",
-             "a.txt", "--record", "b.txt", "--trace", "c.txt"});
+             "a.txt", "--record", "b.txt", "--trace", "c.txt", "--levels", "mine.brakkel",
+             "--level", "99"});
   ASSERT_FALSE(parsed.exitNow) << parsed.err;
   EXPECT_EQ(parsed.options.dataDir, "run");
   EXPECT_EQ(parsed.options.scale, 16);
@@ -53,6 +56,8 @@ TEST(HostOptions, EveryOptionReachesItsField) {
   EXPECT_EQ(parsed.options.scriptPath, "a.txt");
   EXPECT_EQ(parsed.options.recordPath, "b.txt");
   EXPECT_EQ(parsed.options.tracePath, "c.txt");
+  EXPECT_EQ(parsed.options.levelsPath, "mine.brakkel");
+  EXPECT_EQ(parsed.options.startLevel, 99);
 }
 
 TEST(HostOptions, BadOptionsAreRefusedByNameWithExitCodeTwo) {
@@ -79,6 +84,16 @@ TEST(HostOptions, BadOptionsAreRefusedByNameWithExitCodeTwo) {
       {{"--record", "r.txt", "--trace", ""}, "--trace"},
       {{"--headless"}, "--script"},
       {{"--headless", "--record", "r.txt"}, "--script"},
+      {{"--levels"}, "--levels FILE"},
+      {{"--levels", ""}, "--levels"},
+      {{"--level"}, "--level N"},
+      {{"--level", "0"}, "--level needs a level number from 1 to 99, not '0'"},
+      {{"--level", "100"}, "--level needs a level number from 1 to 99, not '100'"},
+      {{"--level", "-1"}, "--level"},
+      {{"--level", "02"}, "--level"},
+      {{"--level", "2nd"}, "--level"},
+      {{"--level", "99999999999999999999"}, "--level"},
+      {{"--levels", "--level", "3"}, "--levels"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -105,7 +120,7 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeys) {
   EXPECT_EQ(parsed.exitCode, 0);
   for (const char* word : {"--data DIR", "--scale N", "--fullscreen", "--headless",
                            "--script FILE", "--record FILE", "--trace FILE", "--help",
-                           "--version", "Left", "Right", "Esc", "F11", "F12", "Up", "Down",
+                           "--version", "--levels FILE", "--level N", "Left", "Right", "Esc", "F11", "F12", "Up", "Down",
                            "Enter", "Space", "Alt+Enter", "PrintScreen", "real time",
                            "keyboard takes over", "game controller", "d-pad"}) {
     EXPECT_NE(parsed.out.find(word), std::string::npos) << word;
