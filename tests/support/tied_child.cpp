@@ -78,7 +78,7 @@ TiedChild::TiedChild(const ChildStart& start) : command_(Joined(start.args)) {
   int inputPipe[2] = {-1, -1};
   int master = -1, slave = -1;
   const auto closeAll = [&] {
-    for (int fd : {out, err, inputPipe[0], master, slave}) {
+    for (int fd : {out, err, inputPipe[0], inputPipe[1], master, slave}) {
       if (fd >= 0) close(fd);
     }
   };
