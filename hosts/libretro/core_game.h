@@ -9,6 +9,8 @@
 // frames, to the same frame. In play that is no frame at all, so a state is saved and loaded at any
 // frame by copying plain data; in a menu or a message it is the frames since play was left.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +85,7 @@ class CoreGame final : private RunHost {
   void ThreadMain();
   void HandOver();  // the frontend's side: the program runs until it parks or ends
   void Park();      // the program's side
+  void AwaitTurn(std::unique_lock<std::mutex>& lock, Turn mine);
   void Abandon();
   void Begin(int64_t startHundredths, HostedProgram program);
   void TakeBase();
@@ -90,7 +93,11 @@ class CoreGame final : private RunHost {
 
   std::mutex mutex_;
   std::condition_variable turnChanged_;
-  Turn turn_ = Turn::Frontend;
+  // Set under the mutex; read without it only while waiting for it to change.
+  std::atomic<Turn> turn_ = Turn::Frontend;
+  // Whether a side watches the turn a while before it sleeps (see AwaitTurn), and how long.
+  const bool watchTurn_;
+  static constexpr std::chrono::microseconds TURN_WATCH{20};
   bool abandoning_ = false;
   bool stopping_ = false;
 
