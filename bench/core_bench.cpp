@@ -5,17 +5,26 @@
 // start) again. That last is what every load would cost if a state were only the keys since
 // the start, played again headless. And a load of a state that carries the largest level set:
 // of the set in play (rewind), and switching between it and the built-in levels in a core
-// without content, where every load of it parses the set.
+// without content, where every load of it parses the set. And a steady frame of play through the core beside what it
+// is made of, each alone in the same run: a headless frame of level 1, memcpy of the
+// scan-out's bytes and of the frontend's picture, and the threads' hand-over.
 #include <benchmark/benchmark.h>
 #include <libretro-common/libretro.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bench/level_one.h"
+#include "game/frame_loop.h"
 #include "game/program_entry.h"
 #include "hosts/libretro/core_game.h"
 #include "hosts/common/script.h"
@@ -224,6 +233,117 @@ void BM_LoadWithTheLargestSet(benchmark::State& state) {
   retro_unload_game();
 }
 BENCHMARK(BM_LoadWithTheLargestSet)->ArgName("switching")->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// Steady frames of play through the core: parked in play, then one retro_run an iteration
+// with Right held (its repeats also end the message after a lost ball).
+void BM_CoreFrameInPlay(benchmark::State& state) {
+  LoadInto(0);
+  held[RETRO_DEVICE_ID_JOYPAD_RIGHT] = true;
+  for (auto _ : state) retro_run();
+  held[RETRO_DEVICE_ID_JOYPAD_RIGHT] = false;
+  retro_unload_game();
+}
+BENCHMARK(BM_CoreFrameInPlay)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same frame of level 1 again and again headless, as frame_bench plays it.
+void BM_HeadlessFrameOfLevelOne(benchmark::State& state) {
+  DosUseCurrentFolder();
+  StartLevelOne(BRAKKEL_RUN_DIR);
+  RunFrame();  // takes the held key into the machine
+  PlaySnapshot start;
+  start.Take();
+  for (auto _ : state) {
+    RunFrame();
+    start.Restore();
+  }
+}
+BENCHMARK(BM_HeadlessFrameOfLevelOne)->Unit(benchmark::kMicrosecond);
+
+// What the core's picture must at least move a frame: the scan-out's 320 x 240 indices and
+// the frontend's 320 x 240 XRGB8888 pixels.
+void BM_Memcpy(benchmark::State& state) {
+  const auto bytes = static_cast<size_t>(state.range(0));
+  std::vector<uint8_t> source(bytes, 7), destination(bytes);
+  for (auto _ : state) {
+    std::memcpy(destination.data(), source.data(), bytes);
+    benchmark::DoNotOptimize(destination.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy)->ArgName("bytes")->Arg(76800)->Arg(307200)->Unit(benchmark::kMicrosecond);
+
+// The threads' hand-over alone, made as the core makes it: the frontend gives the program's
+// thread the turn under the mutex, notifies and waits on the condition for it back; the
+// program, parked on the same condition, gives it straight back. An iteration is what every
+// retro_run pays besides the frame. Before sleeping on the condition a side may first watch
+// the turn without the lock: for up to 20 us with a pause between looks (what the core does
+// where it may run on two processors), or for 100 looks yielding the processor between them.
+enum class Waiting { CONDITION, WATCH, YIELD };
+
+class TurnTaking {
+ public:
+  explicit TurnTaking(Waiting waiting) : waiting_(waiting) {
+    program_ = std::thread([this] {
+      for (;;) {
+        Await(PROGRAM);
+        if (stopping_) return;
+        Give(FRONTEND);
+      }
+    });
+  }
+  ~TurnTaking() {
+    stopping_ = true;
+    Give(PROGRAM);
+    program_.join();
+  }
+  void HandOver() {
+    Give(PROGRAM);
+    Await(FRONTEND);
+  }
+
+ private:
+  enum Turn { FRONTEND, PROGRAM };
+  void Give(Turn to) {
+    std::lock_guard lock(mutex_);
+    turn_.store(to, std::memory_order_release);
+    changed_.notify_all();
+  }
+  bool Mine(Turn mine) const { return turn_.load(std::memory_order_acquire) == mine; }
+  void Await(Turn mine) {
+    if (waiting_ == Waiting::WATCH) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+      while (!Mine(mine) && std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 16; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+          __builtin_ia32_pause();
+#endif
+        }
+      }
+    } else if (waiting_ == Waiting::YIELD) {
+      for (int look = 0; look < 100 && !Mine(mine); ++look) std::this_thread::yield();
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return Mine(mine); });
+  }
+  const Waiting waiting_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::atomic<int> turn_{FRONTEND};
+  std::atomic<bool> stopping_{false};
+  std::thread program_;
+};
+
+void BM_HandOver(benchmark::State& state) {
+  TurnTaking turns(static_cast<Waiting>(state.range(0)));
+  for (auto _ : state) turns.HandOver();
+}
+BENCHMARK(BM_HandOver)
+    ->ArgName("condition_watch_yield")
+    ->Arg(static_cast<int>(Waiting::CONDITION))
+    ->Arg(static_cast<int>(Waiting::WATCH))
+    ->Arg(static_cast<int>(Waiting::YIELD))
+    ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

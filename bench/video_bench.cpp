@@ -7,7 +7,9 @@
 
 #include "machine/logical_clock.h"
 #include "machine/machine.h"
+#include "machine/picture.h"
 #include "machine/ports.h"
+#include "machine/scan_out.h"
 #include "video/display_modes.h"
 #include "video/page_drawing.h"
 
@@ -41,6 +43,58 @@ void BM_MemcpyOfAPage(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 76800);
 }
 BENCHMARK(BM_MemcpyOfAPage);
+
+// The picture of mode 4's shown page, 320 x 240 colour indices and the DAC, into the same
+// picture each time as a host's is: beside BM_MemcpyOfAPage, the same 76,800 bytes.
+void BM_ScanOut(benchmark::State& state) {
+  OpenModeFour();
+  Picture picture;
+  for (auto _ : state) {
+    RenderDisplayedPicture(picture);
+    benchmark::DoNotOptimize(picture.pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 76800);
+}
+BENCHMARK(BM_ScanOut);
+
+// The same by the general loops, as every frame took it before the fast path.
+void BM_ScanOutInGeneral(benchmark::State& state) {
+  OpenModeFour();
+  Picture picture;
+  for (auto _ : state) {
+    RenderDisplayedPictureInGeneral(picture);
+    benchmark::DoNotOptimize(picture.pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 76800);
+}
+BENCHMARK(BM_ScanOutInGeneral);
+
+// The text screen the program ends on, 640 x 200.
+void BM_ScanOutText(benchmark::State& state) {
+  ResetMachine();
+  Picture picture;
+  for (auto _ : state) {
+    RenderDisplayedPicture(picture);
+    benchmark::DoNotOptimize(picture.pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 128000);
+}
+BENCHMARK(BM_ScanOutText);
+
+void BM_ScanOutTextInGeneral(benchmark::State& state) {
+  ResetMachine();
+  Picture picture;
+  for (auto _ : state) {
+    RenderDisplayedPictureInGeneral(picture);
+    benchmark::DoNotOptimize(picture.pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 128000);
+}
+BENCHMARK(BM_ScanOutTextInGeneral);
 
 // A 20 x 12 block sprite with a transparent border, at an x that is not a multiple of 4.
 std::vector<uint8_t> Sprite() {

@@ -5,9 +5,11 @@
 // their own files.
 #pragma once
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "machine/non_zero_bytes.h"
 #include "machine/vga_attribute_controller.h"
 #include "machine/vga_crt_controller.h"
 #include "machine/vga_dac.h"
@@ -132,22 +134,44 @@ struct Vga {
 
     // With skipZero a source byte 0 is not written.
     template <bool skipZero>
+    static void CopyRun(uint8_t* to, const uint8_t* source, int width) {
+      if constexpr (skipZero) {
+        CopyNonZeroBytes(to, source, width);
+      } else {
+        std::memcpy(to, source, static_cast<size_t>(width));
+      }
+    }
+    template <bool skipZero>
     void WriteRow(uint16_t row, int firstPlane, const uint8_t* source, int width) const {
       if (width <= 0) return;
       if (row + (firstPlane + width - 1) / 4 < static_cast<int>(PLANE_BYTES)) [[likely]] {
-        uint8_t* to = bytes + 4 * row + firstPlane;
-        if constexpr (skipZero) {
-          // Storing the old byte back where the source is 0 leaves the loop without a branch.
-          for (int c = 0; c < width; ++c) to[c] = source[c] != 0 ? source[c] : to[c];
-        } else {
-          std::memcpy(to, source, static_cast<size_t>(width));
-        }
+        CopyRun<skipZero>(bytes + 4 * row + firstPlane, source, width);
         return;
       }
       for (int c = 0; c < width; ++c) {
         const int column = firstPlane + c;
         if (skipZero && source[c] == 0) continue;
         bytes[4 * static_cast<uint16_t>(row + column / 4) + column % 4] = source[c];
+      }
+    }
+    // `height` rows, each `stride` image bytes after the last and `lineBytes` offsets below
+    // it. When none of them reaches past 64 KB they are runs at one distance from each other.
+    template <bool skipZero>
+    void WriteRows(uint16_t start, int firstPlane, const uint8_t* image, int stride, int width,
+                   int height, uint16_t lineBytes) const {
+      if (width <= 0 || height <= 0) return;
+      const uint32_t last =
+          start + static_cast<uint32_t>(height - 1) * lineBytes + (firstPlane + width - 1) / 4;
+      if (last < PLANE_BYTES) [[likely]] {
+        uint8_t* to = bytes + 4 * std::size_t{start} + firstPlane;
+        for (int r = 0; r < height; ++r, to += 4 * std::size_t{lineBytes}, image += stride) {
+          CopyRun<skipZero>(to, image, width);
+        }
+        return;
+      }
+      for (int r = 0; r < height; ++r) {
+        WriteRow<skipZero>(static_cast<uint16_t>(start + r * lineBytes), firstPlane,
+                           image + r * stride, width);
       }
     }
   };

@@ -41,11 +41,8 @@ void BlitPasses(const uint8_t* image, int stride, uint16_t x, uint16_t y, int wi
   if (vga.WritesWholeCpuBytes()) [[likely]] {
     // Every blit the game makes: the four passes come to one run of bytes a row in the
     // model, and leave the Map Mask at the last pass's plane.
-    const Vga::PixelRowWriter writer = vga.RowWriter();
-    for (int r = 0; r < height; ++r) {
-      writer.WriteRow<transparent>(static_cast<uint16_t>(start + r * lineBytes), firstPlane,
-                                   image + r * stride, width);
-    }
+    vga.RowWriter().WriteRows<transparent>(start, firstPlane, image, stride, width, height,
+                                           lineBytes);
     outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << (firstPlane + 3) % 4) << 8 | 0x02));
     return;
   }

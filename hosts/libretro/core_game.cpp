@@ -1,5 +1,8 @@
 #include "hosts/libretro/core_game.h"
 
+#include <sched.h>
+
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -106,7 +109,24 @@ bool ClockAtRetraceStart() {
 
 }  // namespace
 
-CoreGame::CoreGame() {
+namespace {
+
+// A processor's hint that this is a wait for another's store.
+void PauseForAWhile() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+bool MayRunOnTwoProcessors() {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  return sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 1;
+}
+
+}  // namespace
+
+CoreGame::CoreGame() : watchTurn_(MayRunOnTwoProcessors()) {
   keyLog_.reserve(KEY_LOG_CAPACITY);
   base_.reserve(BaseBytes());
   thread_ = std::thread([this] { ThreadMain(); });
@@ -129,7 +149,7 @@ CoreGame::~CoreGame() {
 void CoreGame::ThreadMain() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    turnChanged_.wait(lock, [this] { return turn_ == Turn::Program; });
+    AwaitTurn(lock, Turn::Program);
     if (stopping_) return;
     lock.unlock();
     bool ended = false;
@@ -156,7 +176,27 @@ void CoreGame::HandOver() {
   std::unique_lock lock(mutex_);
   turn_ = Turn::Program;
   turnChanged_.notify_all();
-  turnChanged_.wait(lock, [this] { return turn_ == Turn::Frontend; });
+  AwaitTurn(lock, Turn::Frontend);
+}
+
+// The other side's turn is often over within microseconds (a frame of play), and a wake-up
+// through the condition costs about 10 us on one processor and 50 us across two. Where the
+// two threads may run on two processors, the turn is first watched for a short while with the
+// lock let go, and only then slept for. On one processor a watch would only keep the other
+// side from running, and yielding the processor between looks hands it to any other program
+// on a busy machine for a whole time slice; there the condition alone is the quickest way.
+// Returns with the lock held, as it was taken.
+void CoreGame::AwaitTurn(std::unique_lock<std::mutex>& lock, Turn mine) {
+  if (watchTurn_) {
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + TURN_WATCH;
+    while (turn_.load(std::memory_order_acquire) != mine &&
+           std::chrono::steady_clock::now() < until) {
+      for (int i = 0; i < 16; ++i) PauseForAWhile();
+    }
+    lock.lock();
+  }
+  turnChanged_.wait(lock, [&] { return turn_.load(std::memory_order_relaxed) == mine; });
 }
 
 void CoreGame::Park() {
@@ -164,7 +204,7 @@ void CoreGame::Park() {
   phase_ = Phase::Parked;
   turn_ = Turn::Frontend;
   turnChanged_.notify_all();
-  turnChanged_.wait(lock, [this] { return turn_ == Turn::Program; });
+  AwaitTurn(lock, Turn::Program);
   if (abandoning_) throw AbandonedRun{};
   phase_ = Phase::Running;
 }

@@ -12,6 +12,8 @@
 // A state of a level set holds the set as well, as text, so that it loads into a core with no
 // content as into the core that saved it.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +99,7 @@ class CoreGame final : private RunHost {
   void ThreadMain();
   void HandOver();  // the frontend's side: the program runs until it parks or ends
   void Park();      // the program's side
+  void AwaitTurn(std::unique_lock<std::mutex>& lock, Turn mine);
   void Abandon();
   void Begin(int64_t startHundredths, HostedProgram program);
   void PlaySet(std::unique_ptr<const LevelSet> set, std::string text);
@@ -105,7 +108,11 @@ class CoreGame final : private RunHost {
 
   std::mutex mutex_;
   std::condition_variable turnChanged_;
-  Turn turn_ = Turn::Frontend;
+  // Set under the mutex; read without it only while waiting for it to change.
+  std::atomic<Turn> turn_ = Turn::Frontend;
+  // Whether a side watches the turn a while before it sleeps (see AwaitTurn), and how long.
+  const bool watchTurn_;
+  static constexpr std::chrono::microseconds TURN_WATCH{20};
   bool abandoning_ = false;
   bool stopping_ = false;
 

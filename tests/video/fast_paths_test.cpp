@@ -167,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BlitRegisterCase{"NoColumns", 0xFF, false, 103, 57, 0},
                       BlitRegisterCase{"LatchBitsMixedIn", 0x0F, false, 101, 57, 7},
                       BlitRegisterCase{"ChainFour", 0xFF, true, 101, 57, 7},
-                      // a row starting at offset 65535 that wraps to the start of the planes
+                      // the last row ending at the last byte of the planes, and one
+                      // starting at offset 65535 that wraps to the start of the planes
+                      BlitRegisterCase{"RowsEndAtTheLastByte", 0xFF, false, 57, 335, 7},
+                      BlitRegisterCase{"TheLastRowWrapsByTwoOffsets", 0xFF, false, 57, 335, 12},
                       BlitRegisterCase{"WrappingRows", 0xFF, false, 61, 339, 7},
                       BlitRegisterCase{"WrappingRowsWithLatchBits", 0x0F, false, 61, 339, 7}),
     [](const ::testing::TestParamInfo<BlitRegisterCase>& info) { return info.param.name; });
