@@ -5,9 +5,9 @@
 // start) again. That last is what every load would cost if a state were only the keys since
 // the start, played again headless. And a load of a state that carries the largest level set:
 // of the set in play (rewind), and switching between it and the built-in levels in a core
-// without content, where every load of it parses the set. And a steady frame of play through the core beside what it
-// is made of, each alone in the same run: a headless frame of level 1, memcpy of the
-// scan-out's bytes and of the frontend's picture, and the threads' hand-over.
+// without content, where every load of it parses the set. And a steady frame of play through
+// the core beside what it is made of, each alone in the same run: a headless frame of level 1,
+// memcpy of the scan-out's bytes and of the frontend's picture, and the threads' hand-over.
 #include <benchmark/benchmark.h>
 #include <libretro-common/libretro.h>
 
