@@ -56,7 +56,7 @@ soak() {
   shift 3
   local dir=$scratch/$name
   mkdir -p "$dir/data"
-  cp build-sanitize/run/* "$dir/data/"
+  cp -R build-sanitize/run/. "$dir/data/"
   build-sanitize/tools/soak/soak_script "$SOAK_SEED" "$frames" >"$dir/script.txt"
   mkfifo "$dir/trace.fifo"
   # Each in a subshell without the script's EXIT trap, which a signal there before the exec
