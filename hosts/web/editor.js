@@ -58,6 +58,7 @@
     get current() { return current; },
     get cursor() { return { ...cursor }; },
     get playing() { return playing; },
+    get painting() { return stroke !== null; },
     get ready() { return ready; },
     setText,
   };
@@ -504,7 +505,8 @@
       nameInput.value = kept;
       nameInput.setSelectionRange(keptBeforeCaret, keptBeforeCaret);
     }
-    nameNote.textContent = reasons.size ? `Left out: ${[...reasons].join('; ')}.` : '';
+    // The reason stays until the name is left, so that the next key does not hide it.
+    if (reasons.size) nameNote.textContent = `Left out: ${[...reasons].join('; ')}.`;
     if (kept === levels[current].name) return;
     if (!nameStepOpen) {
       step();
@@ -514,6 +516,7 @@
     showList();
   });
   nameInput.addEventListener('focus', () => { nameStepOpen = false; });
+  nameInput.addEventListener('blur', () => { nameNote.textContent = ''; });
   // Blanks round a name are not part of it.
   nameInput.addEventListener('change', () => {
     const trimmed = nameInput.value.trim();
@@ -594,6 +597,7 @@
     if (!playing) return;
     playing = false;
     backButton.hidden = true;
+    game.releaseKeys();
     note(why);
     grid.focus();
   }
@@ -629,6 +633,7 @@
     return !editor.hidden && !touchInput.matches && window.innerWidth >= 32 + EDITOR_ROOM + 320;
   }
   game.editorWidth = () => (beside() ? EDITOR_ROOM : 0);
+  game.editorOpen = () => !editor.hidden;
   function placeEditor() {
     document.body.classList.toggle('editor-beside', beside());
   }

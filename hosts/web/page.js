@@ -58,8 +58,10 @@
 
   function keyEvent(event, down) {
     if (!running) return;
-    // The editor's keys are its own; a game key held as the focus went there still goes up.
-    if (event.target instanceof Element && event.target.closest('#editor')) {
+    // The editor's keys are its own, and while it is open Tab moves the focus to it and
+    // through it; a game key held as the focus went there still goes up.
+    if ((event.target instanceof Element && event.target.closest('#editor')) ||
+        (event.code === 'Tab' && game.editorOpen())) {
       if (!down) letGo(event.code, 'keyboard');
       return;
     }
@@ -152,6 +154,8 @@
       Module.brakkelKeyEvents.length = 0;
       Module.brakkelRestartReady?.();
     },
+    // Every key the game holds is let go (the editor takes the keyboard back).
+    releaseKeys: () => releaseAll(),
     // Each given the event; onEnd returns true where it takes the end for itself (no panel).
     onEnd: null,
     onBackAtTitle: null,
@@ -160,6 +164,7 @@
     // The room the editor takes beside the picture, in CSS pixels (0 when it is closed or
     // below); layout() lays the page out again when it changes.
     editorWidth: () => 0,
+    editorOpen: () => false,
     layout: () => layout(),
     blockArt: null,
     builtInLevels: null,

@@ -93,18 +93,18 @@ class WebHost final : public RunHost {
   }
 
   void KeyboardPoll() override {
-    if (CatchUp(LogicalNow(), MAX_POLL_LEAD_NS)) {
-      if (WebRestartAsked()) throw RestartRequest{};
-      TakeKeyEvents();
-    }
-    WatchForGameOver();
+    const bool slept = CatchUp(LogicalNow(), MAX_POLL_LEAD_NS);
+    if (slept && WebRestartAsked()) throw RestartRequest{};
+    // What the page does at a game over (it lets every key go) is taken before the title
+    // reads a key.
+    if (WatchForGameOver() || slept) TakeKeyEvents();
   }
 
   void Retrace() override {
     CatchUp(LogicalNow(), 0);
     if (WebRestartAsked()) throw RestartRequest{};
-    TakeKeyEvents();
     WatchForGameOver();
+    TakeKeyEvents();
     Present();
   }
 
@@ -164,11 +164,13 @@ class WebHost final : public RunHost {
     WebRetrace(reinterpret_cast<const uint8_t*>(rgba_.data()), shown.width, shown.height);
   }
 
-  // Only a game over takes a running game back to the title's Start Game.
-  void WatchForGameOver() {
+  // Only a game over takes a running game back to the title's Start Game; true when it has.
+  bool WatchForGameOver() {
     const uint8_t marker = GameState.startMarker;
-    if (marker == START_MARKER && lastMarker_ == CONTINUE_MARKER) WebBackAtTitle();
+    const bool over = marker == START_MARKER && lastMarker_ == CONTINUE_MARKER;
     lastMarker_ = marker;
+    if (over) WebBackAtTitle();
+    return over;
   }
 
   int64_t anchorNs_ = 0;
