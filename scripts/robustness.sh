@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game under AddressSanitizer and UndefinedBehaviorSanitizer: every test, a short soak of
-# seeded random keys, short fuzz runs of the loaders, the script parser and the core's loading
-# of saved states (with clang), and a short soak under valgrind (with valgrind and a plain
-# build in build/).
+# seeded random keys, short fuzz runs of the loaders, the script and level set parsers and the
+# core's loading of saved states (with clang), and a short soak under valgrind (with valgrind
+# and a plain build in build/).
 #
 #   scripts/robustness.sh                 what CI runs (a few minutes on two cores)
 #   SOAK_FRAMES=7000000 SKIP_TESTS=1 SKIP_FUZZ=1 scripts/robustness.sh   a long soak
@@ -144,8 +144,8 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
       -DBRAKKEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitize_flags" >/dev/null
     cmake --build build-fuzz -j "$jobs" --target asset_files_fuzz palette_fuzz script_fuzz \
-      state_fuzz
-    for target in asset_files palette script state; do
+      level_set_fuzz state_fuzz
+    for target in asset_files palette script level_set state; do
       mkdir -p "$scratch/fuzz/$target"
       # New inputs go to the scratch folder; the kept corpus is only read. The target's own
       # folder goes into it too, since a target that crashes does not remove it.

@@ -184,24 +184,38 @@ TEST_F(LevelSetRun, ASmallSetsGridsAreInTheTracesField) {
 }
 
 // Level 1's start message reached by --level 1 is the picture a game started from the title
-// shows; --level 3's shows level 3 by another picture.
+// shows; --level 3's shows level 3 by another picture. Esc then opens the title menu with
+// "Continue Game" first, as in a game started there.
 TEST_F(LevelSetRun, StartAtALevelShowsItsStartMessage) {
   run.Write("title.txt",
             "# start 43200.00\n"
             "1000 down Enter\n1040 up Enter\n"
             "1800 shot fromtitle.png\n"
-            "2500 quit\n");
+            "2000 down Space\n2040 up Space\n"
+            "3000 down Esc\n3040 up Esc\n"
+            "4000 shot titlemenu.png\n"
+            "4500 quit\n");
   run.Write("straight.txt",
             "# start 43200.00\n"
             "800 shot straight.png\n"
-            "1500 quit\n");
+            "1000 down Space\n1040 up Space\n"
+            "2000 down Esc\n2040 up Esc\n"
+            "3000 shot menu.png\n"
+            "3500 quit\n");
   ASSERT_EQ(Brakkel("--headless --script title.txt --data data"), 0) << err;
-  ASSERT_EQ(Brakkel("--headless --script straight.txt --data data --level 1"), 0) << err;
   const std::string fromTitle = run.Read("fromtitle.png");
+  const std::string titleMenu = run.Read("titlemenu.png");
   ASSERT_FALSE(fromTitle.empty());
-  EXPECT_TRUE(run.Read("straight.png") == fromTitle) << "level 1's message differs";
-  ASSERT_EQ(Brakkel("--headless --script straight.txt --data data --level 3"), 0) << err;
-  EXPECT_FALSE(run.Read("straight.png") == fromTitle) << "level 3's message is level 1's";
+  ASSERT_FALSE(titleMenu.empty());
+  for (const char* level : {"1", "3"}) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(Brakkel(std::string("--headless --script straight.txt --data data --level ") + level),
+              0)
+        << err;
+    EXPECT_EQ(run.Read("straight.png") == fromTitle, std::string(level) == "1")
+        << "level " << level << "'s start message against level 1's from the title";
+    EXPECT_TRUE(run.Read("menu.png") == titleMenu) << "the title menu after Esc";
+  }
 }
 
 }  // namespace

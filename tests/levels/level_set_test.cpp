@@ -1,6 +1,9 @@
 // Level set text: what is refused and where, what is taken, and the text written back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,9 @@ struct BadSet {
   int64_t line;
   std::string message;
 };
+
+// A failing case is named by what it is, not by its bytes.
+void PrintTo(const BadSet& bad, std::ostream* out) { *out << bad.what; }
 
 class RefusedSet : public ::testing::TestWithParam<BadSet> {};
 
@@ -232,6 +238,27 @@ TEST(LevelSet, StartsAsLevelSetByItsFirstLineOnly) {
       {std::string("RIFF\0\0\0\0", 8), false},
   };
   for (const auto& c : cases) EXPECT_EQ(StartsAsLevelSet(c.text), c.set) << "'" << c.text << "'";
+}
+
+// The example players are shown is a set the game takes.
+TEST(LevelSet, TheDocumentsExampleIsASet) {
+  std::ifstream in(BRAKKEL_SOURCE_DIR "/docs/levels.md");
+  ASSERT_TRUE(in) << BRAKKEL_SOURCE_DIR "/docs/levels.md";
+  std::stringstream whole;
+  whole << in.rdbuf();
+  const std::string doc = whole.str();
+  const size_t start = doc.find("```\nBrakkel level set\n");
+  ASSERT_NE(start, std::string::npos) << "no example set in docs/levels.md";
+  const size_t end = doc.find("```\n", start + 4);
+  ASSERT_NE(end, std::string::npos);
+  LevelSet set;
+  LevelSetProblem problem;
+  ASSERT_TRUE(ParseLevelSet(doc.substr(start + 4, end - start - 4), set, problem))
+      << "docs/levels.md's example, line " << problem.line << ": " << problem.message;
+  ASSERT_EQ(set.levels.size(), 2u);
+  EXPECT_EQ(set.levels[0].name, "Two Rows");
+  EXPECT_EQ(set.levels[1].name, "Four Corners");
+  EXPECT_EQ(set.levels[1].cells[16][13], 4);
 }
 
 }  // namespace
