@@ -54,8 +54,8 @@ const FIXTURE = [
 const ONE_BLOCK = [{ name: 'One Block', rows: withCell(emptyRows(), 5, 8, '2') }];
 
 // A headless run of the set from its level: Enter at 2000 ms ends the level's message, and
-// a shot every 4 ms for the 200 ms after it catches each picture of play. Returns the
-// message's picture and the distinct pictures after it.
+// a shot every 4 ms for the 200 ms after it catches each frame of play. Returns the message's
+// picture and the first frames of play, the distinct pictures after it.
 function headlessPlay(text, level) {
   const folder = mkdtempSync(join(tmpdir(), 'brakkel-editor-test-headless-'));
   try {
@@ -245,14 +245,23 @@ describe('the level editor', () => {
       Math.ceil(1.5 * PLAY_FRAMES_PER_SECOND), STATE_WAIT_MS);
     await page.evaluate(() => { window.recorded = []; window.recording = true; });
     await page.keyboard.press('Enter');
-    const { recorded } = await waitInPage(page, `${PLAY_PICTURES} pictures of play`, (count) => ({
+    // The first frame of play may come after a picture or two that depend on when the key
+    // was taken: the palette is put back then, and the first frame's page copy starts at any
+    // point of the display's frame (a retrace in the middle of it shows part of it). From
+    // the first whole frame of play on, each retrace's picture is the headless host's.
+    const count = PLAY_PICTURES + 2;
+    const { recorded } = await waitInPage(page, `${count} pictures after Enter`, (count) => ({
       done: window.recorded.length >= count,
       seen: `${window.recorded.length} pictures`,
       recorded: window.recorded.slice(0, count),
-    }), PLAY_PICTURES, STATE_WAIT_MS);
+    }), count, STATE_WAIT_MS);
     await page.evaluate(() => { window.recording = false; });
-    recorded.forEach((shown, i) => {
-      assert.equal(difference(pictureOf(shown), headless.play[i]), null, `${what}: picture ${i + 1} of play`);
+    const pictures = recorded.map(pictureOf);
+    const first = pictures.findIndex((picture) => difference(picture, headless.play[0]) === null);
+    assert.ok(first >= 0 && first <= 2, `${what}: no picture after Enter is the first frame of play: ` +
+      pictures.map((picture, i) => `picture ${i + 1}: ${difference(picture, headless.play[0])}`).join('; '));
+    headless.play.forEach((expected, i) => {
+      assert.equal(difference(pictures[first + i], expected), null, `${what}: frame ${i + 1} of play`);
     });
   }
 
