@@ -359,7 +359,7 @@ describe('the level editor', () => {
     await playAndCompare(expected.editedPlay, 'set by touch');
   });
 
-  test('save downloads NAME.brakkel holding the set; a link opens the same set in a new page', EACH_TEST, async () => {
+  test('save downloads NAME.brakkel holding the set; a link opens the same set in a new page; a drop opens a file', EACH_TEST, async () => {
     await openEditor({ contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } });
     await page.fill('#file-name', 'my corners');
     const [download] = await Promise.all([page.waitForEvent('download', { timeout: STATE_WAIT_MS }), page.click('#save-set')]);
@@ -388,6 +388,16 @@ describe('the level editor', () => {
     }, setText(ten), STATE_WAIT_MS);
     assert.ok(opened.shown, 'a link opens the editor');
     await other.close();
+    // A file dropped on the page (on the game's side of it) opens as one chosen does.
+    await page.evaluate((text) => {
+      const files = new DataTransfer();
+      files.items.add(new File([text], 'dropped.brakkel', { type: 'text/plain' }));
+      document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, setText(FIXTURE));
+    await waitInPage(page, 'the dropped file in the editor', (text) => {
+      const now = window.editorState();
+      return { done: now.text === text && now.note.includes('dropped.brakkel'), seen: `the note "${now.note}"` };
+    }, setText(FIXTURE), STATE_WAIT_MS);
   });
 
   test('a refused set, by file or link, shows the parser\'s message with its line; the set stays', EACH_TEST, async () => {
