@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets/game_files.h"
 #include "assets/palette_loader.h"
@@ -70,7 +71,7 @@ int HandBlockArtToPage() {
     height = file.height;
   }
   LoadPalette(PLAY_PALETTE_FILE, GameSettingsRecord{}.brightness);
-  std::basic_string<uint8_t> rgba;
+  std::vector<uint8_t> rgba;
   for (int16_t slot = FIRST_BLOCK_SLOT; slot < FIRST_BLOCK_SLOT + BLOCK_COLOURS; ++slot) {
     const SpriteSlot& sprite = SpriteTable[slot];
     for (int i = 0; i < width * height; ++i) {

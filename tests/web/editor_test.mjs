@@ -265,7 +265,7 @@ describe('the level editor', () => {
     });
   }
 
-  test('a click sets a cell, a drag paints; play shows the block as the headless host does', EACH_TEST, async () => {
+  test('a click sets a cell, a drag paints; play shows the block as the headless host does, and the grid the game\'s blocks', EACH_TEST, async () => {
     await openEditor();
     assert.equal((await page.evaluate(editorState)).text, setText(FIXTURE), 'the file opened is the set');
     const box = await page.locator('#grid').boundingBox();
@@ -276,13 +276,35 @@ describe('the level editor', () => {
     await page.mouse.down();
     for (const column of [3, 4]) await page.mouse.move(at(11, column).x, at(11, column).y, { steps: 4 });
     await page.mouse.up();
-    let cells = (await page.evaluate(() => brakkelEditor.levels[0].cells)).slice(11 * COLUMNS, 12 * COLUMNS);
+    const cells = (await page.evaluate(() => brakkelEditor.levels[0].cells)).slice(11 * COLUMNS, 12 * COLUMNS);
     assert.equal(cells, '..222.........', 'the drag painted row 12');
     await page.click('#undo');
     await page.click('#palette [data-value="3"]');
     await page.mouse.click(at(9, 6).x, at(9, 6).y);
     assert.equal((await page.evaluate(editorState)).text, expected.edited, 'the drag undone in one step, the click set');
     await playAndCompare(expected.editedPlay, 'set by mouse');
+    // The grid's blocks are the game's: each of a block's pixels, twice as wide and high on
+    // the grid, is the pixel of the game's picture there (where the block is not see-through).
+    const blocks = [[0, 0], [9, 6], [16, 13]];
+    for (const [row, column] of blocks) {
+      const shown = Buffer.from(await page.evaluate(([row, column]) => {
+        const pixels = document.getElementById('grid').getContext('2d').getImageData(column * 40, row * 24, 40, 24).data;
+        return btoa(String.fromCharCode.apply(null, pixels));
+      }, [row, column]), 'base64');
+      const game = expected.editedPlay.play[0];
+      let compared = 0;
+      for (let y = 0; y < 12; ++y) {
+        for (let x = 0; x < 20; ++x) {
+          const at = 4 * (2 * y * 40 + 2 * x);
+          if (shown.readUInt32BE(at) === 0x000000ff) continue;  // the grid's own black
+          const inGame = 4 * ((10 + 13 * row + y) * game.width + 13 + 21 * column + x);
+          assert.equal(shown.readUInt32BE(at), game.rgba.readUInt32BE(inGame),
+            `the block in row ${row + 1}, column ${column + 1}: its pixel (${x}, ${y})`);
+          ++compared;
+        }
+      }
+      assert.ok(compared >= 150, `the block in row ${row + 1}, column ${column + 1}: only ${compared} pixels drawn`);
+    }
   });
 
   test('by the keyboard alone: Tab reaches every control, the arrows and 3 set the cell, play', EACH_TEST, async () => {
