@@ -148,6 +148,7 @@
     // The game starts afresh with the set's text (null: the built-in levels) at level (0:
     // the title), without the page being loaded again.
     restart(text, level) {
+      game.levelsText = text;
       Module.brakkelRestart = { text: text, level: level };
       holders.clear();
       padHeld = new Set();
@@ -168,6 +169,7 @@
     layout: () => layout(),
     blockArt: null,
     builtInLevels: null,
+    levelsText: null,  // the set the game plays, null for the built-in levels
   };
   window.brakkelGame = game;
 
@@ -256,7 +258,11 @@
       });
     }
   });
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  // The game afresh with the levels it had, at the title; the editor's set stays.
+  document.getElementById('again').addEventListener('click', () => {
+    game.restart(game.levelsText, 0);
+    canvas.focus();
+  });
 
   window.Module = {
     canvas: canvas,

@@ -498,6 +498,43 @@ describe('the level editor', () => {
     }
   });
 
+  test('Quit, then Play again: the game starts afresh with its set, the page and the editor stay', EACH_TEST, async () => {
+    await openEditor();
+    await page.evaluate(() => { window.notReloaded = true; });
+    await page.click('#play-set');
+    const started = await page.evaluate(() => Module.brakkelStats.retraces);
+    await waitForGameFrames(page, 'the title with the set', started, 30, STATE_WAIT_MS);
+    for (const key of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']) {
+      await page.keyboard.press(key);
+      await waitInPage(page, `the game to take in ${key}`, () => ({
+        done: Module.brakkelKeyEvents.length === 0, seen: `${Module.brakkelKeyEvents.length} key events waiting`,
+      }), null, STATE_WAIT_MS);
+    }
+    await waitInPage(page, 'the end panel after Quit', () => ({
+      done: !document.getElementById('ended').hidden, seen: `exit code ${Module.brakkelStats.exitCode}`,
+    }), null, STATE_WAIT_MS);
+    await page.click('#again');
+    const again = await waitInPage(page, 'the game running again', () => ({
+      done: document.getElementById('ended').hidden && Module.brakkelStats.exitCode === null,
+      seen: `the panel ${document.getElementById('ended').hidden ? 'hidden' : 'shown'}, exit code ${Module.brakkelStats.exitCode}`,
+      retraces: Module.brakkelStats.retraces,
+    }), null, STATE_WAIT_MS);
+    await waitForGameFrames(page, 'the title again', again.retraces, 30, STATE_WAIT_MS);
+    assert.equal(await page.evaluate(() => window.notReloaded), true, 'the page was loaded again');
+    assert.equal((await page.evaluate(editorState)).text, setText(FIXTURE));
+    // Start Game plays the set's first level.
+    await page.keyboard.press('Enter');
+    const { message } = headlessPlay(setText(FIXTURE), 1);
+    await waitInPage(page, 'the set\'s first level message', (message) => {
+      const canvas = document.getElementById('screen');
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const expected = atob(message);
+      let same = pixels.length === expected.length;
+      for (let i = 0; same && i < pixels.length; ++i) same = pixels[i] === expected.charCodeAt(i);
+      return { done: same, seen: 'another picture' };
+    }, message.rgba.toString('base64'), STATE_WAIT_MS);
+  });
+
   test('a test play comes back by its button, a game over and the set\'s last level cleared', { timeout: 150000 }, async () => {
     const waitForEditor = (what) => waitInPage(page, `the editor back after ${what}`, () => ({
       done: !window.brakkelEditor.playing && document.activeElement?.id === 'grid',
