@@ -3,11 +3,15 @@
 // script of the same keys; and the core's saved states: their size, a save and a load in
 // play, and a load away from play, which runs the frames since play was left (or since the
 // start) again. That last is what every load would cost if a state were only the keys since
-// the start, played again headless.
+// the start, played again headless. And a load of a state that carries the largest level set:
+// of the set in play (rewind), and switching between it and the built-in levels in a core
+// without content, where every load of it parses the set.
 #include <benchmark/benchmark.h>
 #include <libretro-common/libretro.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "hosts/libretro/core_game.h"
 #include "hosts/common/script.h"
 #include "hosts/headless/headless_host.h"
+#include "levels/level_set.h"
 #include "machine/dos_files.h"
 #include "machine/logical_clock.h"
 
@@ -95,10 +100,13 @@ void BM_HeadlessFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFrames)->Unit(benchmark::kMillisecond);
 
-// Parked in play (frame 300 of the keys above), or in the title menu after `seconds`.
-void LoadInto(int menuSeconds) {
+// Parked in play (frame 300 of the keys above), or in the title menu after `seconds`; with
+// the content at `path`, or none.
+void LoadInto(int menuSeconds, const char* path = nullptr) {
   Connect();
-  retro_load_game(nullptr);
+  retro_game_info game{};
+  game.path = path;
+  retro_load_game(path != nullptr ? &game : nullptr);
   if (menuSeconds > 0) {
     for (int frame = 0; frame < menuSeconds * 60; ++frame) retro_run();
     return;
@@ -170,6 +178,53 @@ void BM_LoadAndRunInPlay(benchmark::State& state) {
   retro_unload_game();
 }
 BENCHMARK(BM_LoadAndRunInPlay)->Unit(benchmark::kMicrosecond);
+
+// The most a set holds: 99 levels with names of 37 characters, written to a file.
+std::string WriteLargestSet() {
+  LevelSet set;
+  for (int level = 0; level < MAX_LEVELS_IN_SET; ++level) {
+    LevelLayout layout;
+    layout.name = std::string(MAX_LEVEL_NAME_LENGTH - 2, 'L') + std::to_string(10 + level % 90);
+    for (int column = 0; column < FIELD_COLUMNS; ++column) {
+      layout.cells[level % FIELD_ROWS][column] = static_cast<int16_t>(1 + (level + column) % 4);
+    }
+    set.levels.push_back(layout);
+  }
+  const std::string path = (std::filesystem::temp_directory_path() / "core_bench.brakkel").string();
+  std::ofstream(path, std::ios::binary) << LevelSetText(set);
+  return path;
+}
+
+std::vector<uint8_t> SavedInPlay(const char* path) {
+  LoadInto(0, path);
+  std::vector<uint8_t> bytes(retro_serialize_size());
+  if (!retro_serialize(bytes.data(), bytes.size())) bytes.clear();
+  return bytes;
+}
+
+// 0: the state of the set in play, loaded again and again. 1: in a core without content, that
+// state and one of the built-in levels in turn, two loads an iteration.
+void BM_LoadWithTheLargestSet(benchmark::State& state) {
+  const std::string path = WriteLargestSet();
+  const std::vector<uint8_t> withSet = SavedInPlay(path.c_str());
+  std::filesystem::remove(path);
+  std::vector<uint8_t> builtIn;
+  if (state.range(0) == 1) {
+    retro_unload_game();
+    builtIn = SavedInPlay(nullptr);
+  }
+  if (withSet.empty() || (state.range(0) == 1 && builtIn.empty())) state.SkipWithError("refused");
+  for (auto _ : state) {
+    if (!retro_unserialize(withSet.data(), withSet.size())) state.SkipWithError("refused");
+    if (state.range(0) == 1 && !retro_unserialize(builtIn.data(), builtIn.size())) {
+      state.SkipWithError("refused");
+    }
+  }
+  state.counters["state_bytes"] = static_cast<double>(withSet.size());
+  retro_unload_game();
+}
+BENCHMARK(BM_LoadWithTheLargestSet)->ArgName("switching")->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -17,8 +17,11 @@ done
 name=measure_game_window.sh
 # shellcheck source=tests/window/measure_common.sh
 source "$(dirname "$0")/../tests/window/measure_common.sh"
+# The recording so far: until the game ends it is the hidden file beside the recording's name
+# (written whole or not at all), flushed at each event.
+recording() { cat "$work"/.record.* 2> /dev/null || true; }
 # Whether the recording shows the game took this event ("up Enter").
-taken() { grep -q "^[0-9]* $1\$" "$work/record"; }
+taken() { recording | grep -q "^[0-9]* $1\$"; }
 
 # A copy of the game's files, so the run folder stays as built.
 cp -r "$build/run" "$work/game"
@@ -30,14 +33,14 @@ pids+=($game_pid)
 find_window $game_pid
 # The program's first keyboard poll is the title menu's, which ignores A.
 xdotool key a
-wait_for "the title menu to take A" 10 'taken "up A"' 'cat "$work/record"'
+wait_for "the title menu to take A" 10 'taken "up A"' 'recording'
 echo "  title menu (a key-wait loop): $(cpu_percent $game_pid "$seconds") % of one core"
 xdotool key Return  # Start Game; the level-start message's wait takes the release
-wait_for "the message to take Enter" 10 'taken "up Enter"' 'cat "$work/record"'
+wait_for "the message to take Enter" 10 'taken "up Enter"' 'recording'
 # A key in the message's first half second is thrown away: Space, and again if no frame has
 # been played half a second after it.
 playing() { [ "$(lines "$work/trace")" -gt 0 ]; }
-wait_for "play to begin" 15 'xdotool key space; within 500 playing' 'cat "$work/record"'
+wait_for "play to begin" 15 'xdotool key space; within 500 playing' 'recording'
 xdotool keydown Right
 # A lost ball waits for a key: Space every second ends that wait (in play it does nothing).
 (for _ in $(seq "$seconds"); do sleep 1; xdotool key space; done) &

@@ -4,8 +4,10 @@
 // leaves the game exactly as it was (its state saved again is the same bytes); an accepted one
 // plays on for a few frames, with a key held, and the state it saves then loads again.
 //
-// The seeds in fuzz/corpus/state/ are real states (the title, play, a menu, a message, after a
-// game over); build/tests/libretro/libretro_state_corpus fuzz/corpus/state remakes them.
+// The core has no content, so it takes states of a level set too, and plays the set a state
+// carries. The seeds in fuzz/corpus/state/ are real states (the title, play, a menu, a message,
+// after a game over, and a set's message and play); build/tests/libretro/libretro_state_corpus
+// fuzz/corpus/state remakes them.
 // Run with a timeout for hangs (a load, or a frame after it, that never ends), e.g.
 //   build-fuzz/fuzz/state_fuzz -timeout=60 fuzz/corpus/state
 #include <libretro-common/libretro.h>
@@ -48,6 +50,8 @@ bool Environment(unsigned command, void* data) {
 }
 
 bool holdRight = false;
+// The title menu's first frame with the built-in levels, where every input starts.
+std::vector<uint8_t> start;
 
 int16_t InputState(unsigned port, unsigned device, unsigned, unsigned id) {
   return port == 0 && device == RETRO_DEVICE_JOYPAD && id == RETRO_DEVICE_ID_JOYPAD_RIGHT &&
@@ -58,6 +62,12 @@ std::vector<uint8_t> Save() {
   std::vector<uint8_t> state(retro_serialize_size());
   if (!retro_serialize(state.data(), state.size())) state.clear();
   return state;
+}
+
+// A reset keeps the levels of a set's state loaded before; the start's state puts the built-in
+// ones back.
+void BackToTheStart() {
+  if (!retro_unserialize(start.data(), start.size())) Fail("the start's state does not load");
 }
 
 // One load: refused with the game as it was, or accepted and played on.
@@ -91,19 +101,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // a day's replay would take most of a minute, and the fuzzer's time goes to the checks.
   CoreGame::SetReplayFrameLimit(30'000);
   if (!retro_load_game(nullptr)) Fail("the core does not start without content");
+  retro_run();
+  start = Save();
+  if (start.empty()) Fail("the core saves no state at its first frame");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Every input from the same moment: the title menu's first frame.
-  retro_reset();
-  retro_run();
+  BackToTheStart();
   TryLoad(data, size);
   std::vector<uint8_t> sealed(data, data + size);
   CoreGame::Seal(sealed.data(), sealed.size());
   if (sealed != std::vector<uint8_t>(data, data + size)) {
-    retro_reset();
-    retro_run();
+    BackToTheStart();
     TryLoad(sealed.data(), sealed.size());
   }
   return 0;

@@ -3,8 +3,13 @@
 #include <cerrno>
 #include <ctime>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 constexpr int64_t NS_PER_SECOND = 1'000'000'000;
+constexpr int64_t NS_PER_MS = 1'000'000;
 constexpr int64_t PICOSECONDS_PER_NS = 1000;
 }  // namespace
 
@@ -29,13 +34,20 @@ bool RealTimePacer::CatchUp(int64_t logicalPicoseconds, int64_t allowedLeadNs) {
   const int64_t wall = MonotonicNs();
   const PaceStep step = PlanPace(anchorNs_, logicalPicoseconds, wall);
   anchorNs_ = step.anchorNs;
-  if (step.deadlineNs - wall <= allowedLeadNs) return false;
+  const int64_t aheadNs = step.deadlineNs - wall;
+  if (aheadNs <= allowedLeadNs) return false;
+#ifdef __EMSCRIPTEN__
+  // Whole milliseconds, rounded down: the deadline is absolute, so what one sleep leaves
+  // over the next one catches up.
+  emscripten_sleep(static_cast<unsigned>(aheadNs / NS_PER_MS));
+#else
   // An absolute deadline: a wake-up that comes late does not push the next one back.
   timespec deadline{};
   deadline.tv_sec = static_cast<time_t>(step.deadlineNs / NS_PER_SECOND);
   deadline.tv_nsec = static_cast<long>(step.deadlineNs % NS_PER_SECOND);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
+#endif
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "game/frame_loop.h"
 #include "game/program_entry.h"
 #include "game/program_state.h"
+#include "levels/level_data.h"
 #include "machine/logical_clock.h"
 #include "machine/machine.h"
 #include "machine/saved_machine.h"
@@ -34,7 +35,7 @@ struct StateHeader {
   uint32_t baseKind;
   uint32_t framesSinceBase;
   uint32_t keyCount;
-  uint32_t unused;
+  uint32_t levelSetBytes;  // the set's text after the key log; 0 with the built-in levels
   int64_t startHundredths;
   uint64_t checksum;  // of the header with this field zero, and everything after it
 };
@@ -43,6 +44,7 @@ static_assert(sizeof(StateHeader) % 8 == 0, "the checksum runs on into the body 
 size_t BaseBytes() { return SavedMachineBytes() + SavedProgramStateBytes(); }
 
 // Eight bytes at a time: a state is a third of a megabyte, saved every frame for rewind.
+// (A set's text at the end of it need not be a whole number of words.)
 uint64_t Checksum(const uint8_t* data, size_t size, uint64_t hash = 0xCBF29CE484222325u) {
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
@@ -85,6 +87,15 @@ void PutLoadedFrameOfPlay() {
   machine.clock.now -= 1;
 }
 
+// The levels the program reads: a set, or the built-in five.
+void PlayLevels(const LevelSet* set) {
+  if (set != nullptr) {
+    PlayLevelSet(*set);
+  } else {
+    PlayBuiltInLevels();
+  }
+}
+
 // Whether the clock stands exactly at the start of a retrace, as it does when the frame
 // loop's wait has just reached one.
 bool ClockAtRetraceStart() {
@@ -110,6 +121,7 @@ CoreGame::~CoreGame() {
   }
   turnChanged_.notify_all();
   thread_.join();
+  PlayBuiltInLevels();
 }
 
 // The program's thread: one run after another, each from RunHosted to its end or until it
@@ -165,8 +177,21 @@ void CoreGame::Abandon() {
   phase_ = Phase::Idle;
 }
 
+void CoreGame::UseLevels(Levels levels, const LevelSet* set) {
+  Abandon();
+  levels_ = levels;
+  PlaySet(set != nullptr ? std::make_unique<LevelSet>(*set) : nullptr,
+          set != nullptr ? LevelSetText(*set) : std::string());
+}
+
+void CoreGame::PlaySet(std::unique_ptr<const LevelSet> set, std::string text) {
+  set_ = std::move(set);
+  setText_ = std::move(text);
+}
+
 void CoreGame::Begin(int64_t startHundredths, HostedProgram program) {
   Abandon();
+  PlayLevels(set_.get());
   startHundredths_ = startHundredths;
   program_ = program;
   exitCode_ = 0;
@@ -263,7 +288,7 @@ void CoreGame::Retrace() {
 
 void CoreGame::PrintLine(const char* text) { printed_.emplace_back(text); }
 
-size_t CoreGame::StateBytes() {
+size_t CoreGame::FixedStateBytes() {
   return sizeof(StateHeader) + BaseBytes() + KEY_LOG_CAPACITY * sizeof(HandedKey);
 }
 
@@ -294,13 +319,17 @@ bool CoreGame::Save(uint8_t* data, size_t size, std::string& refusal) {
   header.baseKind = baseKind_;
   header.framesSinceBase = framesSinceBase_;
   header.keyCount = static_cast<uint32_t>(keyLog_.size());
+  header.levelSetBytes = static_cast<uint32_t>(setText_.size());
   header.startHundredths = startHundredths_;
   uint8_t* body = data + sizeof header;
   const size_t bodyBytes = StateBytes() - sizeof header;
-  std::memset(body, 0, bodyBytes);
+  std::memset(body, 0, FixedStateBytes() - sizeof header);
   if (baseKind_ == BASE_FRAME_OF_PLAY) std::memcpy(body, base_.data(), base_.size());
   if (!keyLog_.empty()) {
     std::memcpy(body + BaseBytes(), keyLog_.data(), keyLog_.size() * sizeof(HandedKey));
+  }
+  if (!setText_.empty()) {
+    std::memcpy(data + FixedStateBytes(), setText_.data(), setText_.size());
   }
   header.checksum = StateChecksum(header, body, bodyBytes);
   std::memcpy(data, &header, sizeof header);
@@ -309,10 +338,12 @@ bool CoreGame::Save(uint8_t* data, size_t size, std::string& refusal) {
 }
 
 void CoreGame::Seal(uint8_t* data, size_t size) {
-  if (size < StateBytes()) return;
+  if (size < FixedStateBytes()) return;
   StateHeader header{};
   std::memcpy(&header, data, sizeof header);
-  header.checksum = StateChecksum(header, data + sizeof header, StateBytes() - sizeof header);
+  const size_t stateBytes = FixedStateBytes() + header.levelSetBytes;
+  if (size < stateBytes) return;
+  header.checksum = StateChecksum(header, data + sizeof header, stateBytes - sizeof header);
   std::memcpy(data, &header, sizeof header);
 }
 
@@ -337,12 +368,13 @@ bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
     refusal = "a state of another version of the core";
     return false;
   }
-  if (size < StateBytes()) {
+  const size_t stateBytes = FixedStateBytes() + size_t{header.levelSetBytes};
+  if (size < stateBytes) {
     refusal = "the state is cut short";
     return false;
   }
   const uint8_t* body = data + sizeof header;
-  const size_t bodyBytes = StateBytes() - sizeof header;
+  const size_t bodyBytes = stateBytes - sizeof header;
   if (StateChecksum(header, body, bodyBytes) != header.checksum) {
     refusal = "the state is damaged (its checksum is wrong)";
     return false;
@@ -350,7 +382,8 @@ bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
   // Under a good checksum every field is still checked: a state is bytes from anywhere.
   const bool knownBase =
       header.baseKind == BASE_PROGRAM_START || header.baseKind == BASE_FRAME_OF_PLAY;
-  if (!knownBase || header.keyCount > KEY_LOG_CAPACITY || header.unused != 0 ||
+  if (!knownBase || header.keyCount > KEY_LOG_CAPACITY ||
+      header.levelSetBytes > MAX_LEVEL_SET_BYTES ||
       header.startHundredths < 0 || header.startHundredths >= HUNDREDTHS_PER_DAY) {
     refusal = "the state is damaged (its header holds what no state holds)";
     return false;
@@ -381,6 +414,35 @@ bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
       return false;
     }
   }
+  // The levels it plays: the core's own when it carries the same set or none, as the core
+  // does; else the set it carries, read as a set file is, if this core takes it.
+  const std::string_view stateSetText(reinterpret_cast<const char*>(data + FixedStateBytes()),
+                                      header.levelSetBytes);
+  const bool sameLevels = stateSetText == setText_;
+  std::unique_ptr<LevelSet> stateSet;
+  if (!sameLevels && levels_ == Levels::GivenSet) {
+    refusal = stateSetText.empty() ? "the state has no level set, and this core plays one"
+                                   : "the state is of another level set than this core plays";
+    return false;
+  }
+  if (!sameLevels && levels_ == Levels::BuiltIn) {
+    refusal = "the state is of a level set, and this core plays the game's files of a folder";
+    return false;
+  }
+  if (!sameLevels && !stateSetText.empty()) {
+    stateSet = std::make_unique<LevelSet>();
+    LevelSetProblem problem;
+    if (!ParseLevelSet(stateSetText, *stateSet, problem)) {
+      refusal = "the state's level set is damaged: line " + std::to_string(problem.line) + ": " +
+                problem.message;
+      return false;
+    }
+    // Only what a save writes: then the same set is always the same text.
+    if (LevelSetText(*stateSet) != stateSetText) {
+      refusal = "the state's level set is damaged (it is not as a save writes it)";
+      return false;
+    }
+  }
   const bool frameOfPlay = header.baseKind == BASE_FRAME_OF_PLAY;
   if (frameOfPlay) {
     StateReader in(body, BaseBytes());
@@ -389,7 +451,13 @@ bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
       refusal = std::string("the state's machine is damaged: ") + failure;
       return false;
     }
-    if (!ReadSavedProgramState(in, loadedProgram)) {
+    // The program's checks follow the levels in play (their count bounds the level and the
+    // read position): the state's own are put in play for them, and the run's put back if it
+    // is refused. The parked program holds nothing of the levels but its read position.
+    if (!sameLevels) PlayLevels(stateSet.get());
+    const bool programRead = ReadSavedProgramState(in, loadedProgram);
+    if (!sameLevels) PlayLevels(set_.get());
+    if (!programRead) {
       refusal = std::string("the state's game is damaged: ") + RefusedProgramField();
       return false;
     }
@@ -397,6 +465,7 @@ bool CoreGame::Load(const uint8_t* data, size_t size, std::string& refusal) {
 
   // From here on the state replaces the run; the run's own base and keys go with it.
   Abandon();
+  if (!sameLevels) PlaySet(std::move(stateSet), std::string(stateSetText));
   baseKind_ = static_cast<BaseKind>(header.baseKind);
   base_.assign(body, body + (frameOfPlay ? BaseBytes() : 0));
   keyLog_.clear();

@@ -8,16 +8,21 @@
 // the program again at full speed, without a picture, handing it the same keys at the same
 // frames, to the same frame. In play that is no frame at all, so a state is saved and loaded at any
 // frame by copying plain data; in a menu or a message it is the frames since play was left.
+//
+// A state of a level set holds the set as well, as text, so that it loads into a core with no
+// content as into the core that saved it.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "hosts/common/hosted_run.h"
+#include "levels/level_set.h"
 #include "machine/host_keyboard.h"
 
 // A key event the core handed the machine, while the program was parked at a frame: the
@@ -38,6 +43,13 @@ class CoreGame final : private RunHost {
   CoreGame(const CoreGame&) = delete;
   CoreGame& operator=(const CoreGame&) = delete;
 
+  // What the runs play, and so which states they take: given a set as content the core plays
+  // that set and takes only its states; given the game's folder, only states without a set;
+  // with no content it takes either, and plays from then on the levels the state carries.
+  // A run under way is ended; the next Start plays them.
+  enum class Levels { FromStates, BuiltIn, GivenSet };
+  void UseLevels(Levels levels, const LevelSet* set = nullptr);
+
   // The program afresh from the starting time of day; it begins at the next Resume. A run
   // under way is ended first.
   void Start(int64_t startHundredths);
@@ -50,16 +62,18 @@ class CoreGame final : private RunHost {
   // What the program printed (the credit line, a stop report) since the last call.
   std::vector<std::string> TakePrintedLines();
 
-  // The size of every state, and a state of this moment; false, with the reason, when the
-  // moment cannot be saved (the key log since the last frame of play is full, the game has
-  // ended).
-  static size_t StateBytes();
+  // The part every state has, and the size of a state of this run (that part and the text of
+  // the set in play); a state of this moment; false, with the reason, when the moment cannot
+  // be saved (the key log since the last frame of play is full, the game has ended).
+  static size_t FixedStateBytes();
+  size_t StateBytes() const { return FixedStateBytes() + setText_.size(); }
   bool Save(uint8_t* data, size_t size, std::string& refusal);
   // Loads a state in place of the run; false, with the reason and the run untouched, when the
   // bytes are not a state of this core.
   bool Load(const uint8_t* data, size_t size, std::string& refusal);
   // Writes the checksum a state of these bytes has (for tools that make states by hand:
-  // the fuzzer, and the tests of what a load checks behind the checksum).
+  // the fuzzer, and the tests of what a load checks behind the checksum); nothing when the
+  // bytes are too few for the state their header describes.
   static void Seal(uint8_t* data, size_t size);
 
   // The most frames a load may replay: a day away from play, far above any real stay in a
@@ -85,6 +99,7 @@ class CoreGame final : private RunHost {
   void Park();      // the program's side
   void Abandon();
   void Begin(int64_t startHundredths, HostedProgram program);
+  void PlaySet(std::unique_ptr<const LevelSet> set, std::string text);
   void TakeBase();
   void HandLoggedKeys(uint32_t frame);
 
@@ -99,6 +114,11 @@ class CoreGame final : private RunHost {
   HostedProgram program_ = nullptr;
   int exitCode_ = 0;
   std::vector<std::string> printed_;
+
+  Levels levels_ = Levels::FromStates;
+  // The set in play and its text as a state holds it (empty with the built-in levels).
+  std::unique_ptr<const LevelSet> set_;
+  std::string setText_;
 
   // The state's parts: the last frame of play (or the program's start), the keys taken since
   // and the frames since.

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "hosts/common/pad_buttons.h"
+
 namespace {
 
 struct RetroKey {
@@ -98,18 +100,23 @@ constexpr RetroKey RetroKeys[] = {
     {RETROK_DELETE, "Delete"},
 };
 
+constexpr PadButton Bound(unsigned button, PadAction action) {
+  return {button, PadActionKeyOf(action).keyName, PadActionKeyOf(action).description};
+}
+
 }  // namespace
 
+// The RetroPad's A and B by their places: A on the right, B at the bottom.
 const PadButton PAD_BUTTONS[] = {
-    {RETRO_DEVICE_ID_JOYPAD_UP, "Up", "Up (menus)"},
-    {RETRO_DEVICE_ID_JOYPAD_DOWN, "Down", "Down (menus)"},
-    {RETRO_DEVICE_ID_JOYPAD_LEFT, "Left", "Turn the pad ring anticlockwise"},
-    {RETRO_DEVICE_ID_JOYPAD_RIGHT, "Right", "Turn the pad ring clockwise"},
-    {RETRO_DEVICE_ID_JOYPAD_A, "Enter", "Choose (Enter)"},
-    {RETRO_DEVICE_ID_JOYPAD_B, "Space", "Choose (Space)"},
-    {RETRO_DEVICE_ID_JOYPAD_START, "Esc", "Title menu (Esc)"},
-    {RETRO_DEVICE_ID_JOYPAD_L, "F11", "Darker (F11)"},
-    {RETRO_DEVICE_ID_JOYPAD_R, "F12", "Brighter (F12)"},
+    Bound(RETRO_DEVICE_ID_JOYPAD_UP, PadAction::Up),
+    Bound(RETRO_DEVICE_ID_JOYPAD_DOWN, PadAction::Down),
+    Bound(RETRO_DEVICE_ID_JOYPAD_LEFT, PadAction::Left),
+    Bound(RETRO_DEVICE_ID_JOYPAD_RIGHT, PadAction::Right),
+    Bound(RETRO_DEVICE_ID_JOYPAD_A, PadAction::ChooseWithEnter),
+    Bound(RETRO_DEVICE_ID_JOYPAD_B, PadAction::ChooseWithSpace),
+    Bound(RETRO_DEVICE_ID_JOYPAD_START, PadAction::TitleMenu),
+    Bound(RETRO_DEVICE_ID_JOYPAD_L, PadAction::Darker),
+    Bound(RETRO_DEVICE_ID_JOYPAD_R, PadAction::Brighter),
 };
 const size_t PAD_BUTTON_COUNT = std::size(PAD_BUTTONS);
 

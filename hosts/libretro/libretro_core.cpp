@@ -2,14 +2,18 @@
 // frame: the program runs on its own thread to its next retrace and parks there (core_game).
 // The picture goes out in XRGB8888 from the hosts' one presenter; the RetroPad and the
 // keyboard become the machine's keys; silence goes out at the frame's real rate, so that the
-// frontend paces the game by it; a program end asks the frontend to shut down.
+// frontend paces the game by it; a program end asks the frontend to shut down. The content
+// is one of the game's files (the game plays that folder) or a level set (the game's own files
+// with the set's levels).
 #include <libretro-common/libretro.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +22,14 @@
 #include "game/program_entry.h"
 #include "game/program_state.h"
 #include "hosts/common/game_folder.h"
+#include "hosts/common/picture_colours.h"
 #include "hosts/common/presenter.h"
 #include "hosts/libretro/built_in_files.h"
 #include "hosts/libretro/core_game.h"
 #include "hosts/libretro/core_keys.h"
 #include "hosts/libretro/silent_audio.h"
+#include "levels/level_data.h"
+#include "levels/level_set.h"
 #include "machine/dos_files.h"
 #include "machine/keyboard_state.h"
 #include "machine/machine.h"
@@ -124,16 +131,10 @@ void HandKeys() {
 }
 
 void Convert(const Picture& picture) {
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = uint32_t{DacComponentTo8Bit(picture.dac[i][0])} << 16 |
-                 uint32_t{DacComponentTo8Bit(picture.dac[i][1])} << 8 |
-                 uint32_t{DacComponentTo8Bit(picture.dac[i][2])};
-  }
   core->frameWidth = picture.width;
   core->frameHeight = picture.height;
   core->frame.resize(picture.pixels.size());  // allocates only when the screen size changes
-  for (size_t i = 0; i < picture.pixels.size(); ++i) core->frame[i] = colours[picture.pixels[i]];
+  PictureToPixels(picture, XRGB8888, core->frame.data());
 }
 
 void Present() {
@@ -161,10 +162,65 @@ void EndOfProgram() {
   environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
 }
 
-bool UseContent(const retro_game_info* game) {
+void ShowMessage(const std::string& text) {
+  retro_message message{text.c_str(), MESSAGE_FRAMES};
+  environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
+}
+
+// The start of a content file, and its size: enough to tell a level set by its first line,
+// and a byte more than a set may hold, so that a larger one is refused without reading it all.
+// False for what is not a plain file that reads (a folder, a missing file): the game's
+// folder rule judges those.
+bool ReadContentStart(const char* path, std::string& text, uintmax_t& fileBytes) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  fileBytes = std::filesystem::file_size(path, error);
+  if (error) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.resize(MAX_LEVEL_SET_BYTES + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return false;
+  text.resize(static_cast<size_t>(in.gcount()));
+  fileBytes = std::max<uintmax_t>(fileBytes, text.size());  // one that grew meanwhile
+  return true;
+}
+
+// A set as content plays on the game's files built into the core; a bad one is refused whole,
+// with its line, on screen and in the log.
+bool UseLevelSet(const char* path, const std::string& text, uintmax_t fileBytes,
+                 LevelSet& set) {
+  LevelSetProblem problem;
+  // Said as the parser says it of a whole file.
+  if (fileBytes > MAX_LEVEL_SET_BYTES) {
+    problem.message = "the file has " + std::to_string(fileBytes) +
+                      " bytes; a level set has at most " + std::to_string(MAX_LEVEL_SET_BYTES);
+  }
+  if (!problem.message.empty() || !ParseLevelSet(text, set, problem)) {
+    const std::string where = problem.line > 0 ? ":" + std::to_string(problem.line) : "";
+    const std::string name = std::filesystem::path(path).filename().string();
+    ShowMessage("Brakkel: " + name + where + ": " + problem.message);
+    Log(RETRO_LOG_ERROR, "brakkel: %s%s: %s; nothing was loaded", path, where.c_str(),
+        problem.message.c_str());
+    return false;
+  }
+  DosUseMemoryFiles(BUILT_IN_GAME_FILES, BUILT_IN_GAME_FILE_COUNT);
+  return true;
+}
+
+enum class Content { None, GameFolder, LevelSet, Refused };
+
+Content UseContent(const retro_game_info* game, LevelSet& set) {
   if (game == nullptr || game->path == nullptr || game->path[0] == '\0') {
     DosUseMemoryFiles(BUILT_IN_GAME_FILES, BUILT_IN_GAME_FILE_COUNT);
-    return true;
+    return Content::None;
+  }
+  // A set by its first line, whatever its name: a set saved as levels.txt is still one.
+  std::string start;
+  uintmax_t fileBytes = 0;
+  if (ReadContentStart(game->path, start, fileBytes) && StartsAsLevelSet(start)) {
+    return UseLevelSet(game->path, start, fileBytes, set) ? Content::LevelSet
+                                                          : Content::Refused;
   }
   // The content is one of the game's files: the game reads its folder, as with --data.
   const std::string parent = std::filesystem::path(game->path).parent_path().string();
@@ -173,21 +229,19 @@ bool UseContent(const retro_game_info* game) {
   if (!DosUseFolder(folder.c_str(), error)) {
     Log(RETRO_LOG_ERROR, "brakkel: cannot open the game's folder %s: %s", folder.c_str(),
         error.c_str());
-    return false;
+    return Content::Refused;
   }
   // Any other file, in a folder without the game's: the game would create its files there,
   // empty, and show a black screen. The window refuses such a folder too.
   if (!HoldsAnyGameFile(folder)) {
-    const std::string text = "Brakkel: " + std::filesystem::path(game->path).filename().string() +
-                             " is not in a folder of the game's files (.raw, .pal, .fnt)";
-    retro_message message{text.c_str(), MESSAGE_FRAMES};
-    environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
+    ShowMessage("Brakkel: " + std::filesystem::path(game->path).filename().string() +
+                " is not in a folder of the game's files (.raw, .pal, .fnt) nor a level set");
     Log(RETRO_LOG_ERROR, "brakkel: %s holds none of the game's files; nothing was loaded",
         folder.c_str());
     DosUseCurrentFolder();
-    return false;
+    return Content::Refused;
   }
-  return true;
+  return Content::GameFolder;
 }
 
 void DescribeInput() {
@@ -229,8 +283,10 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
   *info = retro_system_info{};
   info->library_name = "Brakkel";
   info->library_version = BRAKKEL_VERSION;
-  info->valid_extensions = "raw|pal|fnt";
-  info->need_fullpath = true;  // the game reads its files from the content's folder
+  info->valid_extensions = "raw|pal|fnt|brakkel";
+  // The game reads its files from the content's folder; a set the core reads itself, as it
+  // must first tell it from a game file.
+  info->need_fullpath = true;
   info->block_extract = false;
 }
 
@@ -254,9 +310,13 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     Log(RETRO_LOG_ERROR, "brakkel: the frontend cannot show XRGB8888 pictures");
     return false;
   }
-  if (!UseContent(game)) return false;
+  LevelSet set;
+  const Content content = UseContent(game, set);
+  if (content == Content::Refused) return false;
   uint64_t quirks = RETRO_SERIALIZATION_QUIRK_ENDIAN_DEPENDENT |
                     RETRO_SERIALIZATION_QUIRK_PLATFORM_DEPENDENT;
+  // Without content a state of a set may be loaded, and the states grow by its text.
+  if (content == Content::None) quirks |= RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE;
   environment(RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS, &quirks);
   DescribeInput();
   if (const char* tracePath = std::getenv(TRACE_VARIABLE)) {
@@ -266,6 +326,17 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     }
   }
   core = std::make_unique<Core>(PlayModeTiming());
+  switch (content) {
+    case Content::LevelSet:
+      core->game.UseLevels(CoreGame::Levels::GivenSet, &set);
+      break;
+    case Content::GameFolder:
+      core->game.UseLevels(CoreGame::Levels::BuiltIn);
+      break;
+    default:
+      core->game.UseLevels(CoreGame::Levels::FromStates);
+      break;
+  }
   core->game.Start(START_HUNDREDTHS);
   return true;
 }
@@ -331,7 +402,10 @@ RETRO_API void retro_run() {
   Present();
 }
 
-RETRO_API size_t retro_serialize_size() { return CoreGame::StateBytes(); }
+// Without content, a load of a set's state makes the states larger by the set's text.
+RETRO_API size_t retro_serialize_size() {
+  return core ? core->game.StateBytes() : CoreGame::FixedStateBytes();
+}
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
   if (!core) return false;

@@ -78,15 +78,13 @@
 
   // Game controllers in the browser's standard layout, with the RetroPad's mapping of the
   // other hosts: the d-pad the arrows, A (the bottom face button) Enter, B (the right one)
-  // Space, Start Esc, the shoulders darker and brighter. Read once an animation frame; only
+  // Space, Start Esc, the shoulders darker and brighter (pad_buttons.js, which the build
+  // writes from the program's table). Read once an animation frame; only
   // the changes become key events, so a button held is one key down however long. Only the
   // standard layout says which button is which: a controller the browser gives none (Firefox
   // and WebKit do so for some) is not read, and the page says so, rather than its buttons 12
   // to 15 being taken for a d-pad they may not be.
-  const PAD_BUTTONS = [
-    [12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
-    [0, 'Enter'], [1, 'Space'], [9, 'Escape'], [4, 'F11'], [5, 'F12'],
-  ];
+  const PAD_BUTTONS = BRAKKEL_PAD_BUTTONS;
   let padHeld = new Set();
   function pollPads() {
     requestAnimationFrame(pollPads);

@@ -20,6 +20,7 @@
 #include "game/game_state.h"
 #include "game/program_entry.h"
 #include "hosts/common/hosted_run.h"
+#include "hosts/common/picture_colours.h"
 #include "hosts/common/presenter.h"
 #include "hosts/common/real_time.h"
 #include "hosts/web/web_keys.h"
@@ -75,10 +76,6 @@ namespace {
 constexpr const char* GAME_FOLDER = "/game";
 constexpr int FAILURE_EXIT_CODE = 1;
 constexpr size_t KEY_CODE_SIZE = 32;
-// As in the window: a polling loop may run up to a frame ahead of the wall clock before the
-// host sleeps; each sleep is a turn of the browser's event loop, and costs a timer.
-constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
-constexpr int64_t NS_PER_MS = 1'000'000;
 // A set the page hands over that the game's parser refuses (the page checks it first).
 constexpr int REFUSED_SET_EXIT_CODE = 2;
 
@@ -88,12 +85,14 @@ struct RestartRequest {};
 class WebHost final : public RunHost {
  public:
   void StartRun() override {
-    anchorNs_ = MonotonicNs();
+    pacer_.Start();
     WebRunStarted();
   }
 
+  // Key events reach the page only while the host sleeps (each sleep a turn of the browser's
+  // event loop, which costs a timer).
   void KeyboardPoll() override {
-    const bool slept = CatchUp(LogicalNow(), MAX_POLL_LEAD_NS);
+    const bool slept = pacer_.CatchUp(LogicalNow(), MAX_POLL_LEAD_NS);
     if (slept && WebRestartAsked()) throw RestartRequest{};
     // What the page does at a game over (it lets every key go) is taken before the title
     // reads a key.
@@ -101,7 +100,7 @@ class WebHost final : public RunHost {
   }
 
   void Retrace() override {
-    CatchUp(LogicalNow(), 0);
+    pacer_.CatchUp(LogicalNow());
     if (WebRestartAsked()) throw RestartRequest{};
     WatchForGameOver();
     TakeKeyEvents();
@@ -112,20 +111,6 @@ class WebHost final : public RunHost {
   bool StopReportWaitsForKey() const override { return true; }
 
  private:
-  // Sleeps until the wall clock reads the logical time, unless that is at most allowedLeadNs
-  // away; returns whether it slept. Key events reach the page only during a sleep.
-  bool CatchUp(int64_t logicalPicoseconds, int64_t allowedLeadNs) {
-    const int64_t wall = MonotonicNs();
-    const PaceStep step = PlanPace(anchorNs_, logicalPicoseconds, wall);
-    anchorNs_ = step.anchorNs;
-    const int64_t aheadNs = step.deadlineNs - wall;
-    if (aheadNs <= allowedLeadNs) return false;
-    // Whole milliseconds, rounded down: the deadline is absolute, so what one sleep leaves
-    // over the next one catches up.
-    emscripten_sleep(static_cast<unsigned>(aheadNs / NS_PER_MS));
-    return true;
-  }
-
   // Page key events: 1 down, 0 up, 2 every key let go (the page lost the focus).
   void TakeKeyEvents() {
     char code[KEY_CODE_SIZE];
@@ -151,16 +136,9 @@ class WebHost final : public RunHost {
       return;
     }
     const Picture& shown = presenter_.Shown();
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-      // Bytes in memory R, G, B, A: what the canvas's ImageData holds.
-      colours[i] = uint32_t{DacComponentTo8Bit(shown.dac[i][0])} |
-                   uint32_t{DacComponentTo8Bit(shown.dac[i][1])} << 8 |
-                   uint32_t{DacComponentTo8Bit(shown.dac[i][2])} << 16 | 0xFF000000u;
-    }
     const size_t count = shown.pixels.size();
     if (rgba_.size() != count) rgba_.resize(count);  // only when the screen size changes
-    for (size_t i = 0; i < count; ++i) rgba_[i] = colours[shown.pixels[i]];
+    PictureToPixels(shown, RGBA_BYTES, rgba_.data());  // what the canvas's ImageData holds
     WebRetrace(reinterpret_cast<const uint8_t*>(rgba_.data()), shown.width, shown.height);
   }
 
@@ -173,7 +151,7 @@ class WebHost final : public RunHost {
     return over;
   }
 
-  int64_t anchorNs_ = 0;
+  RealTimePacer pacer_;
   uint8_t lastMarker_ = START_MARKER;
   Presenter presenter_;
   std::vector<uint32_t> rgba_;

@@ -102,3 +102,10 @@ KeyId KeyIdForWebCode(std::string_view code) {
   }
   return 0;
 }
+
+std::string_view WebCodeForKeyId(KeyId id) {
+  for (const WebCodeKey& key : WebCodeKeys) {
+    if (key.id == id) return key.code;
+  }
+  return {};
+}

@@ -7,3 +7,5 @@
 #include "machine/host_keyboard.h"
 
 KeyId KeyIdForWebCode(std::string_view code);
+// The first code that gives the key (Enter's is "Enter", not the keypad's), or "" for none.
+std::string_view WebCodeForKeyId(KeyId id);

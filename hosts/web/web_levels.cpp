@@ -14,9 +14,9 @@
 #include "assets/sprite_table.h"
 #include "game/game_state.h"
 #include "game/program_state.h"
+#include "hosts/common/picture_colours.h"
 #include "levels/level_data.h"
 #include "levels/level_set.h"
-#include "machine/picture.h"
 #include "video/dac.h"
 
 // The blocks of colours 1 to 4 as count pictures of width x height RGBA bytes one after the
@@ -71,22 +71,30 @@ int HandBlockArtToPage() {
     height = file.height;
   }
   LoadPalette(PLAY_PALETTE_FILE, GameSettingsRecord{}.brightness);
-  std::vector<uint8_t> rgba;
-  for (int16_t slot = FIRST_BLOCK_SLOT; slot < FIRST_BLOCK_SLOT + BLOCK_COLOURS; ++slot) {
-    const SpriteSlot& sprite = SpriteTable[slot];
-    for (int i = 0; i < width * height; ++i) {
-      const uint8_t index = sprite.pixels[i];
-      int16_t red = 0;
-      int16_t green = 0;
-      int16_t blue = 0;
-      GetDacColour(index, red, green, blue);
-      rgba.push_back(DacComponentTo8Bit(static_cast<uint8_t>(red)));
-      rgba.push_back(DacComponentTo8Bit(static_cast<uint8_t>(green)));
-      rgba.push_back(DacComponentTo8Bit(static_cast<uint8_t>(blue)));
-      rgba.push_back(index == TRANSPARENT_INDEX ? 0 : 255);
+  // In the page's own colours: as Present turns each picture's DAC into the canvas's.
+  uint8_t dac[256][3];
+  for (int i = 0; i < 256; ++i) {
+    int16_t red = 0;
+    int16_t green = 0;
+    int16_t blue = 0;
+    GetDacColour(static_cast<uint16_t>(i), red, green, blue);
+    dac[i][0] = static_cast<uint8_t>(red);
+    dac[i][1] = static_cast<uint8_t>(green);
+    dac[i][2] = static_cast<uint8_t>(blue);
+  }
+  uint32_t colours[256];
+  DacColours(dac, RGBA_BYTES, colours);
+  const size_t blockPixels = static_cast<size_t>(width) * height;
+  std::vector<uint32_t> rgba(BLOCK_COLOURS * blockPixels);
+  for (int colour = 0; colour < BLOCK_COLOURS; ++colour) {
+    const SpriteSlot& sprite = SpriteTable[FIRST_BLOCK_SLOT + colour];
+    uint32_t* block = rgba.data() + colour * blockPixels;
+    IndicesToPixels(sprite.pixels, blockPixels, colours, block);
+    for (size_t i = 0; i < blockPixels; ++i) {
+      if (sprite.pixels[i] == TRANSPARENT_INDEX) block[i] &= ~RGBA_BYTES.alwaysSet;
     }
   }
-  WebBlockArt(rgba.data(), BLOCK_COLOURS, width, height);
+  WebBlockArt(reinterpret_cast<const uint8_t*>(rgba.data()), BLOCK_COLOURS, width, height);
   ResetProgramState();
   WebBuiltInLevels(LevelSetText(LevelsInPlayAsASet()).c_str());
   ResetProgramState();

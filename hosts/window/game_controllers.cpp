@@ -3,34 +3,34 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hosts/common/pad_buttons.h"
+
 namespace {
 
-struct ButtonKey {
+struct ButtonAction {
   SDL_GameControllerButton button;
-  const char* keyName;  // the machine's name of the key
+  PadAction action;
 };
 
-// The RetroPad's mapping, for every host that has controllers. SDL names a controller's
-// buttons by their labels, so A is the button marked A, whichever side it sits on.
-constexpr ButtonKey BUTTON_KEYS[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, "Up"},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Down"},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Left"},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Right"},
-    {SDL_CONTROLLER_BUTTON_A, "Enter"},
-    {SDL_CONTROLLER_BUTTON_B, "Space"},
-    {SDL_CONTROLLER_BUTTON_START, "Esc"},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "F11"},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "F12"},
+// SDL names a controller's buttons by their labels, so A is the button marked A, whichever
+// side it sits on.
+constexpr ButtonAction BUTTON_ACTIONS[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadAction::Up},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadAction::Down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadAction::Left},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadAction::Right},
+    {SDL_CONTROLLER_BUTTON_A, PadAction::ChooseWithEnter},
+    {SDL_CONTROLLER_BUTTON_B, PadAction::ChooseWithSpace},
+    {SDL_CONTROLLER_BUTTON_START, PadAction::TitleMenu},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadAction::Darker},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadAction::Brighter},
 };
 
 }  // namespace
 
 KeyId KeyIdForControllerButton(uint8_t button) {
-  for (const ButtonKey& entry : BUTTON_KEYS) {
-    if (entry.button != button) continue;
-    const KeyInfo* key = FindKeyByName(entry.keyName);
-    return key != nullptr ? key->id : 0;
+  for (const ButtonAction& entry : BUTTON_ACTIONS) {
+    if (entry.button == button) return KeyIdForPadAction(entry.action);
   }
   return 0;
 }

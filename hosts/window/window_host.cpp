@@ -18,6 +18,7 @@
 
 #include "hosts/common/host_options.h"
 #include "hosts/common/hosted_run.h"
+#include "hosts/common/picture_colours.h"
 #include "hosts/common/picture_png.h"
 #include "hosts/common/presenter.h"
 #include "hosts/common/quit_signals.h"
@@ -42,11 +43,9 @@ constexpr int WRITE_FAILURE_EXIT_CODE = 1;
 // Debugging aid: a file that receives, for every present, the monotonic time in ns at which
 // it began and at which the window system had it: "begin end", one present a line.
 constexpr const char* PRESENT_LOG_VARIABLE = "BRAKKEL_PRESENT_LOG";
-// A loop that polls without pause moves the clock 1 ms a poll. Waking for every one of them,
-// and asking the window system for its events as often, would cost more than the loop
-// itself: at a poll the clock may run up to a frame ahead of the wall clock before the host
-// sleeps, and the events are fetched about once a frame. A retrace always waits for its time.
-constexpr int64_t MAX_POLL_LEAD_NS = 16'000'000;
+// Asking the window system for its events at every poll of a loop that polls without pause
+// would cost more than the loop itself (as waking for each would: MAX_POLL_LEAD_NS): they
+// are fetched about once a frame.
 constexpr int64_t POLL_PUMP_INTERVAL = 16 * PICOSECONDS_PER_MS;
 
 // SDL's video drivers that show a window, for SDL_VIDEODRIVER's place when the user set none:
@@ -292,10 +291,9 @@ class WindowHost final : public RunHost {
       error = SDL_GetError();
       return false;
     }
-    // The scaler writes 32-bit pixels; any other window depth goes through a 32-bit copy.
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
     shadow_ = nullptr;
-    if (surface_->format->BytesPerPixel != 4) {
+    if (!ScalerWritesFormat(*surface_->format)) {
       shadow_ =
           SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
       if (shadow_ == nullptr) {
@@ -319,11 +317,7 @@ class WindowHost final : public RunHost {
     const int64_t begin = MonotonicNs();
     SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface_;
     const Picture& shown = presenter_.Shown();
-    for (int i = 0; i < 256; ++i) {
-      palette_[i] =
-          SDL_MapRGB(target->format, DacComponentTo8Bit(shown.dac[i][0]),
-                     DacComponentTo8Bit(shown.dac[i][1]), DacComponentTo8Bit(shown.dac[i][2]));
-    }
+    DacColours(shown.dac, LayoutOfFormat(*target->format), palette_);
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     scaler_.Draw(shown, palette_, black, static_cast<uint32_t*>(target->pixels), target->pitch / 4,

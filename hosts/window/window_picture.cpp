@@ -1,8 +1,12 @@
 #include "hosts/window/window_picture.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+
+#include "hosts/common/picture_colours.h"
 
 PictureArea FitPictureArea(int windowWidth, int windowHeight) {
   PictureArea area;
@@ -22,6 +26,15 @@ PictureArea FitPictureArea(int windowWidth, int windowHeight) {
   return area;
 }
 
+bool ScalerWritesFormat(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 &&
+         format.Bloss == 0;
+}
+
+PixelLayout LayoutOfFormat(const SDL_PixelFormat& format) {
+  return {format.Rshift, format.Gshift, format.Bshift, format.Amask};
+}
+
 void PictureScaler::Rebuild(int pictureWidth, int pictureHeight, int windowWidth,
                             int windowHeight) {
   pictureWidth_ = pictureWidth;
@@ -37,6 +50,7 @@ void PictureScaler::Rebuild(int pictureWidth, int pictureHeight, int windowWidth
     sourceColumn_[i] =
         static_cast<uint32_t>((2 * int64_t{i} + 1) * pictureWidth / (2 * area_.width));
   }
+  rowColours_.resize(static_cast<size_t>(pictureWidth));
   sourceRow_.resize(static_cast<size_t>(area_.height));
   for (int i = 0; i < area_.height; ++i) {
     sourceRow_[i] =
@@ -72,7 +86,13 @@ void PictureScaler::Draw(const Picture& picture, const uint32_t (&palette)[256],
     }
     const uint8_t* source =
         picture.pixels.data() + static_cast<size_t>(sourceRow_[areaRow]) * picture.width;
+    if (area_.width == picture.width) {
+      IndicesToPixels(source, static_cast<size_t>(picture.width), palette, out);
+      continue;
+    }
+    // The row's colours once, then each column of the area takes its own.
+    IndicesToPixels(source, static_cast<size_t>(picture.width), palette, rowColours_.data());
     const uint32_t* column = sourceColumn_.data();
-    for (int x = 0; x < area_.width; ++x) out[x] = palette[source[column[x]]];
+    for (int x = 0; x < area_.width; ++x) out[x] = rowColours_[column[x]];
   }
 }

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/common/picture_colours.h"
 #include "machine/picture.h"
+
+struct SDL_PixelFormat;
 
 constexpr int PLAY_WIDTH = 320;
 constexpr int PLAY_HEIGHT = 240;
@@ -19,6 +22,12 @@ struct PictureArea {
 // The largest whole multiple of 320 x 240 that fits the window, centred; a window smaller
 // than 320 x 240 gets the largest 4:3 area that fits.
 PictureArea FitPictureArea(int windowWidth, int windowHeight);
+
+// Whether the scaler writes a window surface of this format itself: 32-bit pixels of 8-bit
+// components. Any other goes through a copy in one.
+bool ScalerWritesFormat(const SDL_PixelFormat& format);
+// Where such a format keeps each component, as SDL_MapRGB puts them (alpha opaque).
+PixelLayout LayoutOfFormat(const SDL_PixelFormat& format);
 
 // Draws pictures into a 32-bit pixel buffer of a given window size. The scaling maps are
 // rebuilt only when the picture size or the window size changes, so a frame allocates nothing.
@@ -43,4 +52,5 @@ class PictureScaler {
   bool barsDrawn_ = false;
   std::vector<uint32_t> sourceColumn_;  // for each column of the area, its picture column
   std::vector<uint32_t> sourceRow_;     // for each row of the area, its picture row
+  std::vector<uint32_t> rowColours_;    // a picture row's colours, before they are scaled
 };

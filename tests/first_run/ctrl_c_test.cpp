@@ -4,11 +4,7 @@
 // that the test stops reading, so the "^C" is echoed before the game can answer it.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +14,7 @@
 #include <string>
 
 #include "tests/support/brakkel_run.h"
+#include "tests/support/tied_child.h"
 #include "tests/support/waits.h"
 
 namespace {
@@ -83,29 +80,12 @@ TEST(CtrlCInATerminal, TheCreditLineStandsOnALineOfItsOwn) {
   const std::string fifoPath = (run.folder() / "trace.fifo").string();
   ASSERT_EQ(mkfifo(fifoPath.c_str(), 0644), 0);
 
-  int master = -1;
-  const pid_t parent = getpid();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // It dies with the test, should the test be ended first.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
-    if (chdir(run.folder().c_str()) != 0) _exit(127);
-    execl(BRAKKEL_EXECUTABLE, BRAKKEL_EXECUTABLE, "--headless", "--script", "play.txt", "--data",
-          "data", "--trace", "trace.fifo", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  struct Reap {
-    pid_t pid;
-    int master;
-    ~Reap() {
-      if (waitpid(pid, nullptr, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-      }
-      close(master);
-    }
-  } reap{pid, master};
+  TiedChild game(ChildStart{.args = {BRAKKEL_EXECUTABLE, "--headless", "--script", "play.txt",
+                                     "--data", "data", "--trace", "trace.fifo"},
+                            .folder = run.folder(),
+                            .terminal = true});
+  ASSERT_TRUE(game.Started()) << game.Outcome();
+  const int master = game.Terminal();
 
   // Opened without waiting for the game to open its end; then read as the game writes.
   const int fifo = open(fifoPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -120,7 +100,7 @@ TEST(CtrlCInATerminal, TheCreditLineStandsOnALineOfItsOwn) {
   // Not read any more, the FIFO fills and the game waits in a write, in the middle of play.
   std::string channel;
   ASSERT_TRUE(WaitUntil(Clock::now() + 5s, [&] {
-    channel = WaitChannel(pid);
+    channel = WaitChannel(game.Pid());
     return channel.find("pipe_write") != std::string::npos;
   }))
       << "waited 5 s for the game to wait on the full trace FIFO; it waits in '" << channel
@@ -136,10 +116,9 @@ TEST(CtrlCInATerminal, TheCreditLineStandsOnALineOfItsOwn) {
   ASSERT_TRUE(ReadTerminalUntil(master, shown, CREDIT_LINE, Clock::now() + RUN_DEADLINE))
       << "waited " << RUN_DEADLINE.count() << " s for the credit line; the terminal showed: "
       << shown;
-  int status = 0;
-  EXPECT_TRUE(ReapBy(pid, Clock::now() + RUN_DEADLINE, status) && WIFEXITED(status) &&
-              WEXITSTATUS(status) == 0)
-      << "the game had not ended " << RUN_DEADLINE.count() << " s after its credit line";
+  EXPECT_EQ(game.Wait(RUN_DEADLINE), 0)
+      << "the game had not ended well " << RUN_DEADLINE.count()
+      << " s after its credit line: " << game.Outcome();
 
   const size_t credit = shown.find(CREDIT_LINE);
   const size_t echo = shown.find("^C");

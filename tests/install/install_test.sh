@@ -3,7 +3,8 @@
 # dpkg. One part a call:
 #   install_test.sh prefix     the installed files where they belong; the installed game, from
 #                              an empty folder, plays headless to the build's pictures and
-#                              leaves the folder empty
+#                              leaves the folder empty, and plays the first level of the
+#                              installed Ring Road set to its clear
 #   install_test.sh desktop    desktop-file-validate passes on the desktop entry, whose program
 #                              and icon are the installed ones
 #   install_test.sh manual     man --warnings renders brakkel(6) without a warning, and it
@@ -92,6 +93,28 @@ plays_like_the_build() {
   echo "$installed plays to the build's pictures from an empty folder and leaves only its shots"
 }
 
+# plays_the_first_ring_road_level PROGRAM SET: PROGRAM, started in an empty folder, finds the
+# Ring Road set at SET and plays its first level headless by the script autoplay wrote for
+# it, to the last frame, whose field is empty.
+plays_the_first_ring_road_level() {
+  local installed=$1 set=$2 case=$scratch/ring-road
+  [ -f "$set" ] || fail "no Ring Road set installed at $set"
+  cmp -s "$set" "$SOURCE/levels/sets/ring-road.brakkel" ||
+    fail "$set is not levels/sets/ring-road.brakkel"
+  mkdir -p "$case"
+  local code=0
+  (cd "$case" && timeout 60 "$installed" --headless --levels "$set" --level 1 \
+    --script "$SOURCE/tests/levels/ring_road/level01.script" --trace play.trace) \
+    >"$case/out.txt" 2>"$case/err.txt" || code=$?
+  [ "$code" -eq 0 ] || fail "$installed exited $code on level 1 of $set: $(cat "$case/err.txt")"
+  local last
+  last=$(tail -n 1 "$case/play.trace")
+  [[ "$last" == *" lvl=1 "* ]] || fail "the last frame on level 1 of $set is not at level 1: $last"
+  [[ "$last" =~ \ field=0{238}\  ]] ||
+    fail "level 1 of $set is not cleared by its script; the last frame: $last"
+  echo "$installed plays level 1 of the installed $set to its clear"
+}
+
 # The width and height in a PNG file's header, "W x H".
 png_size() {
   local bytes
@@ -112,6 +135,7 @@ expected_files_of() {
       brakkel)
         echo "$prefix/games/brakkel"
         for f in "${game_files[@]}"; do echo "$prefix/share/games/brakkel/$f"; done
+        echo "$prefix/share/games/brakkel/levels/ring-road.brakkel"
         echo "$prefix/share/applications/brakkel.desktop"
         for s in "${icon_sizes[@]}"; do echo "$prefix/share/icons/hicolor/${s}x${s}/apps/brakkel.png"; done
         echo "$prefix/share/metainfo/org.brakkel.Brakkel.metainfo.xml"
@@ -179,6 +203,8 @@ $(cat "$scratch/diff.txt")"
         fail "the install's copyright of $package is not package/copyright"
     done
     plays_like_the_build "$prefix/games/brakkel"
+    plays_the_first_ring_road_level "$prefix/games/brakkel" \
+      "$prefix/share/games/brakkel/levels/ring-road.brakkel"
     ;;
 
   desktop)
@@ -337,6 +363,7 @@ $(cat "$scratch/diff.txt")"
     : >"$scratch/listed.txt"
     for package in "${packages[@]}"; do dpkg -L "$package" >>"$scratch/listed.txt"; done
     plays_like_the_build /usr/games/brakkel
+    plays_the_first_ring_road_level /usr/games/brakkel /usr/share/games/brakkel/levels/ring-road.brakkel
     dpkg_waiting dpkg -r "${packages[@]}" || fail "dpkg -r: $(cat "$scratch/dpkg.log")"
     installed=0
     for package in "${packages[@]}"; do

@@ -7,7 +7,7 @@
 #include <libretro-common/libretro.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +16,9 @@
 #include <string>
 
 #include "hosts/libretro/core_keys.h"
+#include "tests/support/programs_and_files.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/tied_child.h"
 
 namespace fs = std::filesystem;
 
@@ -25,20 +27,20 @@ namespace {
 const std::string ADDON_ID = "game.libretro.brakkel";
 const std::string LIBRARY = ADDON_ID + ".so";
 
-// A command's standard output and its exit code.
+// A command's standard output and error, and its exit code.
 struct Output {
   int code = -1;
   std::string text;
 };
 
+// By the shell, as a tied child; one still going after a minute is ended and fails the test.
 Output RunCommand(const std::string& command) {
+  const ScratchFolder scratch("command");
+  const fs::path written = scratch / "output.txt";
   Output output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.text.append(buffer, n);
-  const int status = pclose(pipe);
-  output.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  output.code = RunToEnd({.args = {"sh", "-c", command}, .out = written, .err = written},
+                         std::chrono::minutes(1));
+  output.text = ReadFile(written);
   return output;
 }
 

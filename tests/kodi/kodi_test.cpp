@@ -1,7 +1,7 @@
 // The add-on in Debian's Kodi under a private Xvfb: installed by cmake --install into a scratch
 // prefix and put into a private Kodi home, enabled over Kodi's JSON-RPC, started standalone,
 // and the screen shows the title as the headless game draws it. Every process started here is
-// in a process group of its own, dies with the test and is ended when the test ends.
+// a tied child: in a process group of its own, dead with the test and ended when the test ends.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -23,9 +23,12 @@
 #include "tests/kodi/x_screen.h"
 #include "tests/libretro/retroarch_session.h"
 #include "tests/libretro/rgb_picture.h"
+#include "tests/support/brakkel_run.h"  // RUN_DEADLINE
 #include "tests/support/programs_and_files.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/tied_child.h"
 #include "tests/support/waits.h"
+#include "tests/support/xvfb_server.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -180,9 +183,14 @@ class KodiUnderXvfb : public ::testing::Test {
     // The add-on as cmake --install puts it, its two folders joined into one in the user's
     // add-ons, as Kodi takes an add-on put there by hand.
     const fs::path prefix = folder_ / "prefix";
-    const std::string install = std::string(BRAKKEL_CMAKE) + " --install '" + BRAKKEL_BUILD_DIR +
-                                "' --prefix '" + prefix.string() + "' --component kodi >/dev/null";
-    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const fs::path installed = folder_ / "install.txt";
+    ASSERT_EQ(RunToEnd({.args = {BRAKKEL_CMAKE, "--install", BRAKKEL_BUILD_DIR, "--prefix",
+                                 prefix.string(), "--component", "kodi"},
+                        .out = installed,
+                        .err = installed},
+                       60s),
+              0)
+        << ReadFile(installed);
     const fs::path kodiHome = folder_ / "home/.kodi";
     const fs::path addon = kodiHome / "addons" / ADDON_ID;
     fs::create_directories(addon);
@@ -207,8 +215,8 @@ class KodiUnderXvfb : public ::testing::Test {
     log_ = kodiHome / "temp/kodi.log";
 
     // A 640 x 480 screen shows the game's 320 x 240 at twice its size.
-    std::string xvfbSeen;
-    ASSERT_TRUE(StartXvfb("640x480x24", xvfb_, display_, xvfbSeen)) << xvfbSeen;
+    ASSERT_TRUE(xvfb_.Start("640x480x24", folder_ / "xvfb.log"));
+    display_ = xvfb_.display();
 
     // A sound output that plays at real speed: the core gives its silence, and Kodi, which
     // paces a game by its sound, found no sink without one and at times showed no picture.
@@ -216,18 +224,18 @@ class KodiUnderXvfb : public ::testing::Test {
     fs::path pulseRuntime;
     ASSERT_TRUE(StartPulseAudio(folder_.path(), pulseAudio_, pulseRuntime, pulseSeen)) << pulseSeen;
 
-    kodi_ = std::make_unique<ChildGroup>(
-        // In the scratch folder, and with no core file should it crash: Kodi's start script
-        // leaves one in the folder it runs in, for its crash log (in the private home).
-        std::vector<std::string>{"sh", "-c",
-                                 "ulimit -c 0 && cd \"$0\" && exec dbus-run-session -- kodi",
-                                 folder_.path().string()},
-        std::map<std::string, std::string>{{"DISPLAY", display_},
-                                           {"HOME", (folder_ / "home").string()},
-                                           {"XDG_RUNTIME_DIR", pulseRuntime.string()},
-                                           {"KODI_AE_SINK", "PULSE"}},
-        folder_ / "kodi.out");
-    ASSERT_TRUE(kodi_->Started()) << "cannot start Kodi";
+    // In the scratch folder, and with no core file should it crash: Kodi's start script leaves
+    // one in the folder it runs in, for its crash log (in the private home).
+    kodi_ = std::make_unique<TiedChild>(ChildStart{
+        .args = {"sh", "-c", "ulimit -c 0 && exec dbus-run-session -- kodi"},
+        .set = {{"DISPLAY", display_},
+                {"HOME", (folder_ / "home").string()},
+                {"XDG_RUNTIME_DIR", pulseRuntime.string()},
+                {"KODI_AE_SINK", "PULSE"}},
+        .folder = folder_.path(),
+        .out = folder_ / "kodi.out",
+        .err = folder_ / "kodi.out"});
+    ASSERT_TRUE(kodi_->Started()) << kodi_->Outcome();
     const bool answered = WaitUntil(Clock::now() + 30s, [&] {
       return rpc_->Call("JSONRPC.Ping").find("\"pong\"") != std::string::npos ||
              !kodi_->Running();
@@ -243,7 +251,7 @@ class KodiUnderXvfb : public ::testing::Test {
       kodi_->Wait(10s);
     }
     kodi_.reset();
-    xvfb_.reset();
+    xvfb_.Stop();
     pulseAudio_.reset();
   }
 
@@ -259,9 +267,9 @@ class KodiUnderXvfb : public ::testing::Test {
   int port_ = 0;
   std::string display_;
   fs::path log_;
-  std::unique_ptr<ChildGroup> xvfb_;
-  std::unique_ptr<ChildGroup> kodi_;
-  std::unique_ptr<ChildGroup> pulseAudio_;
+  XvfbServer xvfb_;
+  std::unique_ptr<TiedChild> kodi_;
+  std::unique_ptr<TiedChild> pulseAudio_;
   std::unique_ptr<KodiRpc> rpc_;
 };
 
@@ -271,9 +279,15 @@ TEST_F(KodiUnderXvfb, StartsTheAddOnStandaloneAndShowsTheTitle) {
   const fs::path shots = folder_ / "headless";
   fs::create_directory(shots);
   std::ofstream(shots / "script.txt") << "3000 shot title.png\n3100 quit\n";
-  const std::string headless = "cd '" + shots.string() + "' && '" + BRAKKEL_PROGRAM +
-                               "' --headless --script script.txt --data '" + BRAKKEL_RUN_DIR + "'";
-  ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
+  const fs::path said = shots / "said.txt";
+  ASSERT_EQ(RunToEnd({.args = {BRAKKEL_PROGRAM, "--headless", "--script", "script.txt", "--data",
+                               BRAKKEL_RUN_DIR},
+                      .folder = shots,
+                      .out = said,
+                      .err = said},
+                     RUN_DEADLINE),
+            0)
+      << ReadFile(said);
   RgbPicture title;
   std::string error;
   ASSERT_TRUE(RgbPicture::FromPng((shots / "title.png").string(), title, error)) << error;

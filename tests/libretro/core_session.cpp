@@ -1,5 +1,7 @@
 #include "tests/libretro/core_session.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -78,11 +80,13 @@ SessionRecord RunSession(TestFrontend& frontend, const std::vector<SessionKey>& 
   return record;
 }
 
-std::map<int, RgbPicture> HeadlessShots(const SessionRecord& session, std::string& error) {
+std::map<int, RgbPicture> HeadlessShots(const SessionRecord& session, std::string& error,
+                                        const std::string& options) {
   BrakkelRunFolder run;
   run.Write("session.txt", session.script);
   std::map<int, RgbPicture> shots;
-  if (run.Run("--headless --script session.txt --data data") != 0) {
+  const std::string more = options.empty() ? "" : " " + options;
+  if (run.Run("--headless --script session.txt --data data" + more) != 0) {
     error = "the headless run failed: " + run.err();
     return shots;
   }
@@ -95,4 +99,42 @@ std::map<int, RgbPicture> HeadlessShots(const SessionRecord& session, std::strin
     }
   }
   return shots;
+}
+
+Continuation Continue(TestFrontend& frontend, int frames, const std::vector<SessionKey>& keys) {
+  Continuation after;
+  size_t next = 0;
+  for (int frame = 1; frame <= frames; ++frame) {
+    for (; next < keys.size() && keys[next].frame == frame; ++next) {
+      frontend.Hold(PadButtonNamed(keys[next].button), keys[next].down);
+    }
+    frontend.Run();
+    after.pictures.push_back(frontend.Frame());
+    after.states.push_back(frontend.Save());
+  }
+  return after;
+}
+
+namespace {
+
+// Where two states part, for a failure message (the header's checksum left aside).
+std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  constexpr size_t HEADER_BYTES = 56;
+  size_t k = HEADER_BYTES;
+  while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+  return "they part at byte " + std::to_string(k) + " of " + std::to_string(a.size());
+}
+
+}  // namespace
+
+void ExpectSameContinuation(const Continuation& expected, const Continuation& actual) {
+  ASSERT_EQ(expected.pictures.size(), actual.pictures.size());
+  for (size_t i = 0; i < expected.pictures.size(); ++i) {
+    EXPECT_EQ(PictureDifference(expected.pictures[i], actual.pictures[i]), "")
+        << "frame " << i + 1 << " after the load";
+    EXPECT_FALSE(actual.states[i].empty()) << "frame " << i + 1;
+    EXPECT_TRUE(expected.states[i] == actual.states[i])
+        << "the state after frame " << i + 1 << ": "
+        << FirstDifference(expected.states[i], actual.states[i]);
+  }
 }

@@ -29,8 +29,20 @@ SessionRecord RunSession(TestFrontend& frontend, const std::vector<SessionKey>& 
                          const std::vector<int>& shotFrames);
 
 // The headless host's shots of a session's script, by frame, from the built game files (and
-// whatever the run said when it failed, in `error`).
-std::map<int, RgbPicture> HeadlessShots(const SessionRecord& session, std::string& error);
+// whatever the run said when it failed, in `error`); `options` are more of its options, such
+// as "--levels FILE" (split at blanks).
+std::map<int, RgbPicture> HeadlessShots(const SessionRecord& session, std::string& error,
+                                        const std::string& options = "");
+
+// The frames that follow a moment, each with its picture and the state saved after it, with
+// pad buttons changed at their frames (counting from 1).
+struct Continuation {
+  std::vector<RgbPicture> pictures;
+  std::vector<std::vector<uint8_t>> states;
+};
+Continuation Continue(TestFrontend& frontend, int frames, const std::vector<SessionKey>& keys = {});
+// Every picture and every state of the two the same (a test failure for each that is not).
+void ExpectSameContinuation(const Continuation& expected, const Continuation& actual);
 
 // The RetroPad button or keyboard key a session names, and the script's name of its key.
 unsigned PadButtonNamed(const std::string& name);

@@ -1,13 +1,15 @@
 // What a load of a saved state checks, and what a save refuses: a state with any header bit
 // changed, or with a value behind a good checksum that no save writes, is refused with the
-// game exactly as it was; saving is refused past the replay bound and past a full key log,
-// and both come back in play.
+// game exactly as it was; so is one of other levels than the core plays, and one whose level
+// set no save writes; saving is refused past the replay bound and past a full key log, and
+// both come back in play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -18,6 +20,7 @@
 #include "game/program.h"
 #include "game/program_state.h"
 #include "hosts/libretro/core_game.h"
+#include "levels/level_set.h"
 #include "machine/saved_machine.h"
 #include "machine/state_bytes.h"
 #include "machine/time_of_day.h"
@@ -27,6 +30,9 @@
 #include "tests/libretro/core_session.h"
 #include "tests/libretro/rgb_picture.h"
 #include "tests/libretro/test_frontend.h"
+#include "tests/libretro/test_sets.h"
+#include "tests/support/brakkel_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -36,7 +42,7 @@ constexpr size_t HEADER_BYTES = 56;
 constexpr size_t BASE_KIND_AT = 24;
 constexpr size_t FRAMES_SINCE_BASE_AT = 28;
 constexpr size_t KEY_COUNT_AT = 32;
-constexpr size_t UNUSED_AT = 36;
+constexpr size_t LEVEL_SET_BYTES_AT = 36;
 constexpr size_t START_HUNDREDTHS_AT = 40;
 constexpr size_t KEY_BYTES = 8;  // frame (4), key (2), down (1), unused (1)
 constexpr size_t KEY_LOG_CAPACITY = 1024;
@@ -101,7 +107,7 @@ class CoreStateTest : public ::testing::Test {
 };
 
 // Each header byte with one bit changed: the magic, the version fields, the base, the frames,
-// the keys, the start time and the checksum itself.
+// the keys, the set's length, the start time and the checksum itself.
 TEST_F(CoreStateTest, AStateWithAnyHeaderBitChangedIsRefusedAndTheGameGoesOnAsWithoutTheLoad) {
   ASSERT_TRUE(frontend.Load());
   RunSession(frontend, INTO_THE_MENU_FROM_PLAY, IN_THE_MENU_FROM_PLAY, {});
@@ -114,8 +120,13 @@ TEST_F(CoreStateTest, AStateWithAnyHeaderBitChangedIsRefusedAndTheGameGoesOnAsWi
     SCOPED_TRACE("header byte " + std::to_string(at));
     std::vector<uint8_t> flipped = good;
     flipped[at] ^= static_cast<uint8_t>(1u << (at % 8));
-    // The magic and the version fields are read first; every other byte is under the checksum.
-    const char* logged = at < 8 ? "not a state" : at < BASE_KIND_AT ? "another version" : "checksum";
+    // The magic and the version fields are read first; then the length, with the set's text,
+    // that the bytes must have; every other byte is under the checksum.
+    const bool inTheSetsLength = at >= LEVEL_SET_BYTES_AT && at < LEVEL_SET_BYTES_AT + 4;
+    const char* logged = at < 8                ? "not a state"
+                         : at < BASE_KIND_AT   ? "another version"
+                         : inTheSetsLength     ? "cut short"
+                                               : "checksum";
     ExpectRefusedWithTheGameUnchanged(flipped, logged);
   }
 }
@@ -152,7 +163,12 @@ TEST_F(CoreStateTest, AStateWithAValueNoSaveWritesIsRefusedAndTheGameGoesOnAsWit
        [](auto& s) { Put<int64_t>(s, START_HUNDREDTHS_AT, HUNDREDTHS_PER_DAY); }, "header"},
       {"a start before midnight", [](auto& s) { Put<int64_t>(s, START_HUNDREDTHS_AT, -1); },
        "header"},
-      {"the header's unused word", [](auto& s) { Put<uint32_t>(s, UNUSED_AT, 1); }, "header"},
+      {"a level set longer than a set may be",
+       [](auto& s) {
+         Put<uint32_t>(s, LEVEL_SET_BYTES_AT, MAX_LEVEL_SET_BYTES + 1);
+         s.resize(s.size() + MAX_LEVEL_SET_BYTES + 1, '.');
+       },
+       "header"},
       {"the clock near its maximum",
        [clockAt](auto& s) { Put<int64_t>(s, clockAt, std::numeric_limits<int64_t>::max() - 5); },
        "the clock"},
@@ -414,6 +430,111 @@ TEST_F(CoreStateTest, EveryStateOfALongRandomGameLoads) {
   }
   EXPECT_GT(saved, 5000) << "states saved";
   EXPECT_GT(played, 1000) << "frames of play";
+}
+
+// A state in play of the levels in a file, and one of the built-in levels, each saved by a core
+// loaded for it; the frontend is left unloaded.
+struct LevelStates {
+  std::vector<uint8_t> twoLevels;
+  std::vector<uint8_t> builtIn;
+};
+LevelStates SaveLevelStates(TestFrontend& frontend, const std::filesystem::path& twoLevels) {
+  LevelStates states;
+  for (const bool withSet : {true, false}) {
+    frontend.Load(withSet ? twoLevels.c_str() : nullptr);
+    RunSession(frontend, INTO_PLAY, FIRST_FRAME_OF_PLAY + 30, {});
+    (withSet ? states.twoLevels : states.builtIn) = frontend.Save();
+    frontend.Unload();
+  }
+  return states;
+}
+
+// A core plays the levels its content gives, and takes no state of others: a core given a set
+// none of another set nor one without a set, a core given a game's folder none of a set. The
+// same set written otherwise (other line ends, no comments) is the same set.
+TEST_F(CoreStateTest, AStateOfOtherLevelsThanTheCorePlaysIsRefused) {
+  const ScratchFolder scratch("sets");
+  WriteFile(scratch / "two.brakkel", TwoLevelsText());
+  WriteFile(scratch / "corner.brakkel", CornerText());
+  WriteFile(scratch / "two-as-saved.brakkel", LevelSetText(SetOf(TwoLevelsText())));
+  const BrakkelRunFolder run;
+  const LevelStates states = SaveLevelStates(frontend, scratch / "two.brakkel");
+  ASSERT_FALSE(states.twoLevels.empty());
+  ASSERT_FALSE(states.builtIn.empty());
+  const struct {
+    const char* what;
+    std::filesystem::path content;
+    const std::vector<uint8_t>& state;
+    const char* logged;  // null: it loads
+  } cases[] = {
+      {"a state of two levels, a core of the corner", scratch / "corner.brakkel",
+       states.twoLevels, "another level set"},
+      {"a state without a set, a core of two levels", scratch / "two.brakkel", states.builtIn,
+       "has no level set"},
+      {"a state of two levels, a core of a game's folder", run.data() / "fundo.raw",
+       states.twoLevels, "folder"},
+      {"a state of two levels, a core of the same set as a save writes it",
+       scratch / "two-as-saved.brakkel", states.twoLevels, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frontend.Load(c.content.c_str()));
+    RunSession(frontend, INTO_PLAY, FIRST_FRAME_OF_PLAY + 10, {});
+    TakeTheMoment();
+    if (c.logged != nullptr) {
+      ExpectRefusedWithTheGameUnchanged(c.state, c.logged);
+    } else {
+      EXPECT_TRUE(frontend.Restore(c.state));
+      EXPECT_TRUE(frontend.Save() == c.state) << "the same moment";
+    }
+    frontend.Unload();
+  }
+}
+
+// A state's set behind a good checksum is read as a set file is, and only as a save writes it;
+// the game's checks follow the state's set, not the one in play: a state at level 1 of 2 with
+// a set of one level is refused, in a core that plays the two.
+TEST_F(CoreStateTest, AStateWhoseLevelSetNoSaveWritesIsRefused) {
+  const ScratchFolder scratch("sets");
+  WriteFile(scratch / "two.brakkel", TwoLevelsText());
+  const std::vector<uint8_t> good = SaveLevelStates(frontend, scratch / "two.brakkel").twoLevels;
+  ASSERT_FALSE(good.empty());
+  ASSERT_TRUE(frontend.Load());
+  ASSERT_TRUE(frontend.Restore(good)) << "a core without content takes a set's state";
+  TakeTheMoment();
+  const size_t textAt = CoreGame::FixedStateBytes();
+  const std::string text(good.begin() + static_cast<ptrdiff_t>(textAt), good.end());
+  ASSERT_EQ(text, LevelSetText(SetOf(TwoLevelsText())));
+  LevelSet firstLevelOnly = SetOf(TwoLevelsText());
+  firstLevelOnly.levels.resize(1);
+  const auto withText = [&](const std::string& other) {
+    std::vector<uint8_t> crafted(good.begin(), good.begin() + static_cast<ptrdiff_t>(textAt));
+    crafted.insert(crafted.end(), other.begin(), other.end());
+    Put<uint32_t>(crafted, LEVEL_SET_BYTES_AT, static_cast<uint32_t>(other.size()));
+    return crafted;
+  };
+  std::string badCell = text;
+  badCell[badCell.find('1')] = 'x';
+  const std::string firstLine = "Brakkel level set\n";
+  ASSERT_EQ(text.rfind(firstLine, 0), 0u);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* logged;
+  } cases[] = {
+      {"a cell that is not one", withText(badCell), "the state's level set is damaged: line"},
+      {"not a set at all", withText(std::string(text.size(), '1')),
+       "the state's level set is damaged: line 1"},
+      {"a comment in it", withText(firstLine + "# a note\n" + text.substr(firstLine.size())),
+       "not as a save writes it"},
+      {"the set's first level only", withText(LevelSetText(firstLevelOnly)), "levelCount"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> crafted = c.bytes;
+    CoreGame::Seal(crafted.data(), crafted.size());
+    ExpectRefusedWithTheGameUnchanged(crafted, c.logged);
+  }
 }
 
 }  // namespace

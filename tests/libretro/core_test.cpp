@@ -60,7 +60,7 @@ TEST_F(CoreTest, TellsTheFrontendWhatItIs) {
   retro_system_info system{};
   retro_get_system_info(&system);
   EXPECT_STREQ(system.library_name, "Brakkel");
-  EXPECT_STREQ(system.valid_extensions, "raw|pal|fnt");
+  EXPECT_STREQ(system.valid_extensions, "raw|pal|fnt|brakkel");
   EXPECT_TRUE(system.need_fullpath);
   EXPECT_TRUE(frontend.NoGameSupported()) << "it plays without content";
   EXPECT_EQ(retro_api_version(), unsigned{RETRO_API_VERSION});
@@ -313,46 +313,6 @@ TEST_F(ContentTest, AContentFolderThatCannotBeOpenedIsRefusedInTheLog) {
 }
 
 // ----- Saved states -----
-
-struct Continuation {
-  std::vector<RgbPicture> pictures;
-  std::vector<std::vector<uint8_t>> states;
-};
-
-// The frames that follow, each with its picture and the state saved after it.
-Continuation Continue(TestFrontend& frontend, int frames, const std::vector<SessionKey>& keys = {}) {
-  Continuation after;
-  size_t next = 0;
-  for (int frame = 1; frame <= frames; ++frame) {
-    for (; next < keys.size() && keys[next].frame == frame; ++next) {
-      frontend.Hold(PadButtonNamed(keys[next].button), keys[next].down);
-    }
-    frontend.Run();
-    after.pictures.push_back(frontend.Frame());
-    after.states.push_back(frontend.Save());
-  }
-  return after;
-}
-
-// Where two states part, for a failure message (the header's checksum left aside).
-std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  constexpr size_t HEADER_BYTES = 56;
-  size_t k = HEADER_BYTES;
-  while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
-  return "they part at byte " + std::to_string(k) + " of " + std::to_string(a.size());
-}
-
-void ExpectSameContinuation(const Continuation& expected, const Continuation& actual) {
-  ASSERT_EQ(expected.pictures.size(), actual.pictures.size());
-  for (size_t i = 0; i < expected.pictures.size(); ++i) {
-    EXPECT_EQ(PictureDifference(expected.pictures[i], actual.pictures[i]), "")
-        << "frame " << i + 1 << " after the load";
-    EXPECT_FALSE(actual.states[i].empty()) << "frame " << i + 1;
-    EXPECT_TRUE(expected.states[i] == actual.states[i])
-        << "the state after frame " << i + 1 << ": "
-        << FirstDifference(expected.states[i], actual.states[i]);
-  }
-}
 
 // Keys held across the save and changed after it: the ring turns, the ball flies.
 const std::vector<SessionKey> PLAY_KEYS = {

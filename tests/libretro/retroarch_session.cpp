@@ -1,15 +1,9 @@
 #include "tests/libretro/retroarch_session.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -20,97 +14,12 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-extern char** environ;
-
 namespace {
 
 // How long a tapped key stays down: at the core's 59.71 frames a second, about nine frames.
 constexpr auto KEY_LENGTH = 150ms;
 
 }  // namespace
-
-ChildGroup::ChildGroup(const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& env, const fs::path& output,
-                       bool withInput) {
-  int inputPipe[2] = {-1, -1};
-  if (withInput && pipe2(inputPipe, O_CLOEXEC) != 0) return;
-  std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (env.count(name) == 0) environment.push_back(entry);
-  }
-  for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ == 0) {
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    if (withInput) dup2(inputPipe[0], 0);
-    if (!output.empty()) {
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd >= 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
-        close(fd);
-      }
-    } else {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  if (pid_ > 0) setpgid(pid_, pid_);  // whichever of the two runs first
-  if (withInput) {
-    close(inputPipe[0]);
-    input_ = inputPipe[1];
-  }
-}
-
-ChildGroup::~ChildGroup() {
-  End();
-  if (input_ >= 0) close(input_);
-}
-
-bool ChildGroup::Write(const std::string& text) {
-  return input_ >= 0 && write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-}
-
-bool ChildGroup::Running() {
-  if (pid_ <= 0 || reaped_) return false;
-  if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
-  return !reaped_;
-}
-
-int ChildGroup::Wait(std::chrono::milliseconds deadline) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (Running() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
-  if (!reaped_) return -1;
-  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-}
-
-void ChildGroup::End() {
-  if (pid_ <= 0) return;
-  if (Running()) {
-    kill(-pid_, SIGTERM);
-    if (Wait(5s) < 0 && !reaped_) {
-      kill(-pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      reaped_ = true;
-    }
-  }
-  // What the leader left behind in its group (a D-Bus daemon) goes too.
-  kill(-pid_, SIGKILL);
-  pid_ = -1;
-}
 
 void RetroArchUnderXvfb::SetUp() {
   if (BRAKKEL_SANITIZED_CORE) {
@@ -129,52 +38,18 @@ void RetroArchUnderXvfb::SetUp() {
   screenshot_ = folder_ / "screenshot.png";
   log_ = folder_ / "retroarch.log";
 
-  std::string seen;
-  ASSERT_TRUE(StartXvfb("1280x1024x24", xvfb_, display_, seen)) << seen;
+  ASSERT_TRUE(xvfb_.Start("1280x1024x24", folder_ / "xvfb.log"));
+  display_ = xvfb_.display();
 }
 
 void RetroArchUnderXvfb::TearDown() {
   retroArch_.reset();
   pulseAudio_.reset();
-  xvfb_.reset();
+  xvfb_.Stop();
   if (!folder_.empty()) fs::remove_all(folder_);
 }
 
-bool StartXvfb(const std::string& screen, std::unique_ptr<ChildGroup>& process,
-               std::string& display, std::string& seen) {
-  // Xvfb picks a free display itself and writes its number to the pipe once it is ready.
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) {
-    seen = "no pipe for Xvfb's display number";
-    return false;
-  }
-  process = std::make_unique<ChildGroup>(
-      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                               screen, "-nolisten", "tcp", "-noreset"},
-      std::map<std::string, std::string>{});
-  close(pipeFds[1]);
-  if (!process->Started()) {
-    close(pipeFds[0]);
-    seen = "cannot start Xvfb";
-    return false;
-  }
-  pollfd ready{pipeFds[0], POLLIN, 0};
-  std::string number;
-  while (poll(&ready, 1, 10000) == 1) {
-    char c;
-    if (read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
-    number += c;
-  }
-  close(pipeFds[0]);
-  if (number.empty()) {
-    seen = "Xvfb gave no display number within 10 s";
-    return false;
-  }
-  display = ":" + number;
-  return true;
-}
-
-bool StartPulseAudio(const fs::path& folder, std::unique_ptr<ChildGroup>& process,
+bool StartPulseAudio(const fs::path& folder, std::unique_ptr<TiedChild>& process,
                      fs::path& runtime, std::string& seen) {
   if (!OnPath("pulseaudio") || !OnPath("pactl")) {
     seen = "needs PulseAudio (pulseaudio, pactl; scripts/setup.sh installs them)";
@@ -185,13 +60,16 @@ bool StartPulseAudio(const fs::path& folder, std::unique_ptr<ChildGroup>& proces
   chmod(folderOfItsOwn.c_str(), 0700);  // PulseAudio refuses a runtime folder others can open
   const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", folderOfItsOwn.string()},
                                                   {"HOME", (folder / "home").string()}};
-  process = std::make_unique<ChildGroup>(
-      std::vector<std::string>{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
-                               "--load=module-null-sink sink_name=null",
-                               "--load=module-native-protocol-unix", "--disallow-exit"},
-      env, folder / "pulseaudio.log");
+  const fs::path log = folder / "pulseaudio.log";
+  process = std::make_unique<TiedChild>(ChildStart{
+      .args = {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+               "--load=module-null-sink sink_name=null", "--load=module-native-protocol-unix",
+               "--disallow-exit"},
+      .set = env,
+      .out = log,
+      .err = log});
   const auto answers = [&] {
-    ChildGroup pactl({"pactl", "info"}, env);
+    TiedChild pactl({.args = {"pactl", "info"}, .set = env, .out = "/dev/null", .err = "/dev/null"});
     return pactl.Wait(5s) == 0;
   };
   if (!process->Started() ||
@@ -199,8 +77,8 @@ bool StartPulseAudio(const fs::path& folder, std::unique_ptr<ChildGroup>& proces
         return !process->Running() || answers();
       }) ||
       !process->Running()) {
-    seen = "PulseAudio did not answer pactl info within 10 s; its log:\n" +
-           ReadFile(folder / "pulseaudio.log");
+    seen = "PulseAudio did not answer pactl info within 10 s; " + process->Outcome() +
+           "; its log:\n" + ReadFile(log);
     return false;
   }
   runtime = folderOfItsOwn;
@@ -250,14 +128,16 @@ void RetroArchUnderXvfb::StartRetroArch(int maxFrames, const std::vector<std::st
   variables["TMPDIR"] = (folder_ / "cache").string();
   variables["XDG_CONFIG_HOME"] = (folder_ / "home" / ".config").string();
   if (!pulseRuntime_.empty()) variables["XDG_RUNTIME_DIR"] = pulseRuntime_.string();
-  retroArch_ = std::make_unique<ChildGroup>(args, variables, log_, true);
-  ASSERT_TRUE(retroArch_->Started()) << "cannot start RetroArch";
+  retroArch_ = std::make_unique<TiedChild>(
+      ChildStart{.args = args, .set = variables, .out = log_, .err = log_, .input = true});
+  ASSERT_TRUE(retroArch_->Started()) << retroArch_->Outcome();
 }
 
 int RetroArchUnderXvfb::Xdotool(const std::vector<std::string>& args, const fs::path& output) {
   std::vector<std::string> command = {"xdotool"};
   command.insert(command.end(), args.begin(), args.end());
-  ChildGroup child(command, {{"DISPLAY", display_}}, output);
+  const fs::path written = output.empty() ? fs::path("/dev/null") : output;
+  TiedChild child({.args = command, .set = {{"DISPLAY", display_}}, .out = written, .err = written});
   return child.Wait(10s);
 }
 

@@ -1,8 +1,8 @@
 // RetroArch under a private Xvfb for the core's tests: a scratch folder that is RetroArch's
 // home and holds its configuration, RetroArch started on the core in a D-Bus session of its
 // own, its window found and focused, and keys typed through XTEST (xdotool). Every process
-// started here is in a process group of its own, dies with the test (PR_SET_PDEATHSIG), and is
-// ended with SIGTERM, then SIGKILL, when the test ends.
+// started here is a tied child (tests/support/tied_child.h): in a process group of its own,
+// dead with the test, and ended with SIGTERM, then SIGKILL, when the test ends.
 #pragma once
 #include <sys/types.h>
 
@@ -15,41 +15,13 @@
 #include <string>
 #include <vector>
 
-// A process group led by a child: started with DISPLAY and extra variables set, ended by the
-// destructor if it is still running.
-class ChildGroup {
- public:
-  // With withInput, its standard input is a pipe that Write feeds.
-  ChildGroup(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-             const std::filesystem::path& output = {}, bool withInput = false);
-  ~ChildGroup();
-  ChildGroup(const ChildGroup&) = delete;
-  ChildGroup& operator=(const ChildGroup&) = delete;
-  bool Started() const { return pid_ > 0; }
-  // The exit code once the child has ended, -1 when it has not within the deadline or died
-  // of a signal.
-  int Wait(std::chrono::milliseconds deadline);
-  bool Running();
-  // SIGTERM to the group, SIGKILL when it has not gone within 5 s.
-  void End();
-  bool Write(const std::string& text);
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  bool reaped_ = false;
-  int status_ = 0;
-};
-
-// Xvfb on a free display with one screen of `screen` (e.g. "640x480x24"); true once it is
-// ready, with `display` as DISPLAY takes it; false with what was seen.
-bool StartXvfb(const std::string& screen, std::unique_ptr<ChildGroup>& process,
-               std::string& display, std::string& seen);
+#include "tests/support/tied_child.h"
+#include "tests/support/xvfb_server.h"
 
 // PulseAudio on a null sink, in a runtime folder of its own below `folder`: a sound output that
 // plays at real speed with no sound card. True once it answers (`runtime` then names the folder
 // for XDG_RUNTIME_DIR); false with what was seen.
-bool StartPulseAudio(const std::filesystem::path& folder, std::unique_ptr<ChildGroup>& process,
+bool StartPulseAudio(const std::filesystem::path& folder, std::unique_ptr<TiedChild>& process,
                      std::filesystem::path& runtime, std::string& seen);
 
 class RetroArchUnderXvfb : public ::testing::Test {
@@ -84,11 +56,11 @@ class RetroArchUnderXvfb : public ::testing::Test {
   std::filesystem::path screenshot_;
   std::filesystem::path log_;
   std::string display_;
-  std::unique_ptr<ChildGroup> retroArch_;
+  std::unique_ptr<TiedChild> retroArch_;
 
  private:
   int Xdotool(const std::vector<std::string>& args, const std::filesystem::path& output = {});
-  std::unique_ptr<ChildGroup> xvfb_;
-  std::unique_ptr<ChildGroup> pulseAudio_;
+  XvfbServer xvfb_;
+  std::unique_ptr<TiedChild> pulseAudio_;
   std::filesystem::path pulseRuntime_;  // empty while PulseAudio is not up
 };

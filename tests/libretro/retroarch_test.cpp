@@ -2,8 +2,9 @@
 // host's shot of that moment, with run-ahead too; Down and x opening the setup menu as Down and
 // Enter do headless; a state saved in play and loaded, in one run and in the next, going on
 // with the same frames; Quit ending RetroArch with the credit line in its log; Space RetroArch's
-// until Game Focus; and, playing to a real audio output, the game paced by the core's silence
-// where vsync fails.
+// until Game Focus; a level set as content playing its first level, and a bad one refused with
+// its line; and, playing to a real
+// audio output, the game paced by the core's silence where vsync fails.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "tests/libretro/retroarch_session.h"
 #include "tests/libretro/rgb_picture.h"
 #include "tests/libretro/test_frontend.h"
+#include "tests/libretro/test_sets.h"
 #include "tests/support/brakkel_run.h"
 #include "tests/support/waits.h"
 
@@ -189,6 +191,48 @@ TEST_F(RetroArchTest, AStateSavedInPlayAndLoadedGoesOnWithTheSameFrames) {
   for (size_t i = 0; i < second.size() && i < load - saved; ++i) {
     ASSERT_EQ(lines[saved + i], second[i]) << "frame " << i + 1 << " after the second load";
   }
+}
+
+// A level set as RetroArch's content (a .brakkel file on its command line, as Load Content
+// gives it): x for Start Game, and again a second apart until play begins; the trace's first
+// line of play is at level 1 of the set, its block field the set's first level.
+TEST_F(RetroArchTest, ALevelSetAsContentPlaysItsFirstLevel) {
+  const fs::path set = folder_ / "corner.brakkel";
+  WriteFile(set, CornerText());
+  const fs::path trace = folder_ / "trace.txt";
+  StartRetroArch(100000, {}, {{"BRAKKEL_TRACE", trace.string()}}, {set.string()});
+  std::string seen;
+  ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (TraceLines(trace).empty() && std::chrono::steady_clock::now() < until) {
+    Tap("x");
+    WaitUntil(std::chrono::steady_clock::now() + 1s, [&] { return !TraceLines(trace).empty(); });
+  }
+  retroArch_->End();
+  const std::vector<std::string> lines = TraceLines(trace);
+  ASSERT_FALSE(lines.empty()) << "play did not begin within 20 s:\n" << Log();
+  std::string field;
+  for (const auto& row : SetOf(CornerText()).levels[0].cells) {
+    for (const int16_t cell : row) field += static_cast<char>('0' + cell);
+  }
+  EXPECT_NE(lines[0].find(" lvl=1 "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" field=" + field + " "), std::string::npos)
+      << lines[0] << "\nthe set's first level: " << field;
+}
+
+// A bad set as RetroArch's content: the core refuses it with a message for the screen that
+// names the file, the line and the fault (RetroArch's log has it), and RetroArch, started on
+// that content, fails to load it and ends with exit code 1.
+TEST_F(RetroArchTest, ABadLevelSetIsRefusedWithItsLine) {
+  const fs::path set = folder_ / "bad.brakkel";
+  std::string text = CornerText();
+  text.replace(text.find("1............2"), 14, "1...x........2");
+  WriteFile(set, text);
+  StartRetroArch(600, {}, {}, {set.string()});
+  EXPECT_EQ(WaitForRetroArch(30s), 1) << Log();
+  EXPECT_NE(Log().find("SET_MESSAGE: Brakkel: bad.brakkel:3: row 1 of level 1"), std::string::npos)
+      << Log();
+  EXPECT_NE(Log().find("Failed to load content"), std::string::npos) << Log();
 }
 
 // Quit in the title menu: RetroArch is told to shut down and ends before its frames are

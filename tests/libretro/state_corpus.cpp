@@ -1,6 +1,7 @@
 // Writes real saved states of the core into a folder, one file a moment: the title menu at the
 // start, play, the title menu from play, the level's message, and the title menu after a game
-// over. They seed the state fuzzer: libretro_state_corpus fuzz/corpus/state
+// over; and with a level set as content, its first level's message and play. They seed the
+// state fuzzer: libretro_state_corpus fuzz/corpus/state
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,6 +11,8 @@
 #include "game/game_state.h"
 #include "tests/libretro/core_session.h"
 #include "tests/libretro/test_frontend.h"
+#include "tests/libretro/test_sets.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -86,5 +89,20 @@ int main(int argc, char** argv) {
   }
   frontend.Run(30);
   written &= Write(folder, "after_game_over", frontend.Save());
+  frontend.Unload();
+
+  const ScratchFolder scratch("corpus");
+  WriteFile(scratch / "two.brakkel", TwoLevelsText());
+  if (!frontend.Load((scratch / "two.brakkel").c_str())) {
+    std::fprintf(stderr, "libretro_state_corpus: the core refuses the set\n");
+    return 1;
+  }
+  RunSession(frontend, {{20, "A", true}, {22, "A", false}}, 60, {});
+  written &= Write(folder, "set_level_message", frontend.Save());
+  frontend.Reset();
+  RunSession(frontend, INTO_PLAY, FIRST_FRAME_OF_PLAY + 30, {});
+  frontend.Hold(RETRO_DEVICE_ID_JOYPAD_LEFT, true);
+  frontend.Run(5);
+  written &= Write(folder, "set_play", frontend.Save());
   return written ? 0 : 1;
 }

@@ -1,22 +1,13 @@
 #include "tests/support/brakkel_run.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <utility>
 
 #include "assets/game_files.h"
-#include "tests/support/waits.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,15 +18,6 @@ namespace {
 constexpr auto TERM_GRACE = 2s;
 // How much of what a hung run printed a failure shows.
 constexpr size_t SHOWN_OUTPUT = 4000;
-
-// In the child between fork and exec: says what failed on its standard error and gives up.
-[[noreturn]] void ChildFails(const char* what) {
-  const char* reason = std::strerror(errno);
-  for (const char* part : {"brakkel_run: ", what, ": ", reason, "\n"}) {
-    if (write(2, part, std::strlen(part)) < 0) break;
-  }
-  _exit(127);
-}
 
 std::string Tail(const std::string& text) {
   if (text.size() <= SHOWN_OUTPUT) return text;
@@ -57,9 +39,8 @@ BrakkelRunFolder::BrakkelRunFolder() : data_(scratch_ / "data") {
 }
 
 BrakkelRunFolder::~BrakkelRunFolder() {
-  if (running_ <= 0) return;
-  kill(running_, SIGKILL);
-  waitpid(running_, nullptr, 0);
+  // No grace: the test has failed already and should not wait on it.
+  if (running_ != nullptr) running_->End(0s);
 }
 
 int BrakkelRunFolder::Run(const std::string& arguments, std::chrono::milliseconds deadline) {
@@ -70,71 +51,51 @@ int BrakkelRunFolder::Run(const std::string& arguments, std::chrono::millisecond
   return Wait(deadline);
 }
 
-pid_t BrakkelRunFolder::Start(const std::vector<std::string>& arguments) {
-  if (running_ > 0) {
-    ADD_FAILURE() << command_ << " is still running in " << folder();
+pid_t BrakkelRunFolder::Start(const std::vector<std::string>& arguments,
+                              const std::map<std::string, std::string>& set,
+                              const std::vector<std::string>& unset) {
+  if (running_ != nullptr) {
+    ADD_FAILURE() << running_->Outcome() << " in " << folder();
     return -1;
   }
-  // All the child needs is made before the fork.
-  std::vector<char*> argv{const_cast<char*>(BRAKKEL_EXECUTABLE)};
-  command_ = "brakkel";
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-    command_ += " " + argument;
-  }
-  argv.push_back(nullptr);
-  const std::string where = folder().string();
-  const pid_t parent = getpid();
-
-  const pid_t pid = fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "cannot start " << command_ << ": " << std::strerror(errno);
+  std::vector<std::string> args{BRAKKEL_EXECUTABLE};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  auto child = std::make_unique<TiedChild>(ChildStart{.args = args,
+                                                      .set = set,
+                                                      .unset = unset,
+                                                      .folder = folder(),
+                                                      .out = folder() / "out.txt",
+                                                      .err = folder() / "err.txt"});
+  if (!child->Started()) {
+    ADD_FAILURE() << child->Outcome();
     return -1;
   }
-  if (pid == 0) {
-    // Killed when the thread that started it ends, which is the test's; and if the test
-    // process is gone already, nobody would ever end it.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
-    if (chdir(where.c_str()) != 0) ChildFails("cannot change to the run folder");
-    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0 || dup2(out, 1) < 0) ChildFails("cannot write out.txt");
-    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (err < 0 || dup2(err, 2) < 0) ChildFails("cannot write err.txt");
-    execv(BRAKKEL_EXECUTABLE, argv.data());
-    ChildFails("cannot run " BRAKKEL_EXECUTABLE);
-  }
-  running_ = pid;
-  return pid;
+  running_ = std::move(child);
+  return running_->Pid();
 }
 
 int BrakkelRunFolder::Wait(std::chrono::milliseconds deadline) {
-  if (running_ <= 0) {
+  if (running_ == nullptr) {
     ADD_FAILURE() << "no brakkel run to wait for in " << folder();
     return -1;
   }
-  const pid_t pid = std::exchange(running_, 0);
-  int status = 0;
-  const bool ended = ReapBy(pid, std::chrono::steady_clock::now() + deadline, status);
-  const char* endedBy = nullptr;
-  if (!ended) {
-    kill(pid, SIGTERM);
-    endedBy = "SIGTERM";
-    if (!ReapBy(pid, std::chrono::steady_clock::now() + TERM_GRACE, status)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      endedBy = "SIGKILL";
-    }
-  }
+  const std::unique_ptr<TiedChild> run = std::move(running_);
+  const int code = run->Wait(deadline);
+  const bool ended = !run->Running();
+  // SIGTERM first: the headless game takes it as Quit and says what it was doing.
+  const std::string endedBy = ended ? "" : run->End(TERM_GRACE);
   out_ = Read("out.txt");
   err_ = Read("err.txt");
   if (!ended) {
-    ADD_FAILURE() << command_ << " did not end within " << deadline.count()
+    std::string command = run->Command();
+    command.replace(0, std::string(BRAKKEL_EXECUTABLE).size(), "brakkel");
+    ADD_FAILURE() << command << " did not end within " << deadline.count()
                   << " ms and was ended by " << endedBy << ". It printed on standard output:\n"
                   << Tail(out_) << "\nand on standard error:\n"
                   << Tail(err_);
     return -1;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return code;
 }
 
 void BrakkelRunFolder::Write(const std::string& name, const std::string& text) const {

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
+#include "tests/support/tied_child.h"
 
 // A headless run takes well under a second, a second or two under the sanitizers on two busy
 // cores; one still going after this is hung. The tests' ctest TIMEOUT leaves room for two.
@@ -28,9 +30,12 @@ class BrakkelRunFolder {
   int Run(const std::string& arguments, std::chrono::milliseconds deadline = RUN_DEADLINE);
 
   // Starts brakkel in the folder, without a shell, its standard output and standard error
-  // going to out.txt and err.txt there; it is killed when the test process dies. One run at
-  // a time.
-  pid_t Start(const std::vector<std::string>& arguments);
+  // going to out.txt and err.txt there, as a tied child (it is killed when the test process
+  // dies). The environment's changes, if any, are made for it. One run at a time; -1 and a
+  // test failure when it cannot be started.
+  pid_t Start(const std::vector<std::string>& arguments,
+              const std::map<std::string, std::string>& set = {},
+              const std::vector<std::string>& unset = {});
   // Waits for the started run to end; its exit code, or -1 when it did not exit by itself.
   // One still going at the deadline is sent SIGTERM and, after a short grace, SIGKILL (a
   // game hung in a loop never looks at the signal), and the test fails with what it printed.
@@ -49,8 +54,7 @@ class BrakkelRunFolder {
  private:
   ScratchFolder scratch_{"run"};
   std::filesystem::path data_;
-  pid_t running_ = 0;
-  std::string command_;  // the running one's, for a failure message
+  std::unique_ptr<TiedChild> running_;  // goes before the folder it runs in
   std::string out_;
   std::string err_;
 };

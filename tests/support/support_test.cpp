@@ -5,7 +5,6 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,10 +20,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "tests/support/brakkel_run.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/tied_child.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -77,27 +76,16 @@ TEST(ScratchFolder, GoesWithAllItHoldsAndLeavesWhatItsLinksPointAt) {
 TEST(ScratchFolder, GoesWithAHungTestProgramBeforeItsTimeout) {
   const ScratchFolder scratch("watch");
   const fs::path output = scratch / "output.txt";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0) << std::strerror(errno);
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(127);
-    setenv("BRAKKEL_TEST_TIMEOUT", "1", 1);
-    execl(HUNG_PROGRAM, HUNG_PROGRAM, nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() >= until) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "waited 10 s for " << HUNG_PROGRAM << " to end by its hang watch; it printed:\n"
-             << Read(output);
-    }
-    std::this_thread::sleep_for(2ms);
-  }
+  TiedChild hung(ChildStart{.args = {HUNG_PROGRAM},
+                           .set = {{"BRAKKEL_TEST_TIMEOUT", "1"}},
+                           .out = output,
+                           .err = output});
+  ASSERT_TRUE(hung.Started()) << hung.Outcome();
+  hung.Wait(10s);
+  ASSERT_FALSE(hung.Running()) << "waited 10 s for " << HUNG_PROGRAM
+                               << " to end by its hang watch; it printed:\n"
+                               << Read(output);
+  const int status = hung.Status();
   const std::string printed = Read(output);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << printed;
   EXPECT_EQ(WEXITSTATUS(status), 1) << printed;

@@ -1,21 +1,10 @@
 #include "tests/window/xvfb_session.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "tests/support/written_files.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -30,18 +19,6 @@ constexpr auto PLAY_DEADLINE = 15s;
 // How long a Space is given to end a message before it is taken to have been thrown away.
 constexpr auto ANSWER_INTERVAL = 500ms;
 constexpr size_t SEEN_LIMIT = 3000;
-
-std::string Joined(const std::vector<std::string>& args) {
-  std::string text;
-  for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
-  return text;
-}
-
-std::string Described(int status) {
-  if (WIFEXITED(status)) return "exited with code " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-  return "ended with status " + std::to_string(status);
-}
 
 // The end of a long text, which is where a failure shows.
 std::string Tail(const std::string& text) {
@@ -62,105 +39,18 @@ bool PollUntil(std::chrono::milliseconds deadline, const std::function<bool()>& 
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// Starts a program that dies at the test process's death with the given signal; fds lists
-// (from, to) descriptors to put in place in the child, and a folder given is its current one.
-// -1 when it cannot be started.
-pid_t SpawnTiedToParent(const std::vector<std::string>& args,
-                        const std::vector<std::string>& environment,
-                        const std::vector<std::pair<int, int>>& fds, int deathSignal,
-                        const fs::path& folder = {}) {
-  // Everything the child needs is made before the fork: after it, only calls that are safe
-  // in a copy of a process.
-  const std::string program = FindOnPath(args.at(0));
-  if (program.empty()) return -1;
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, deathSignal);
-  // The parent may have died before the line above: then nobody would send the signal.
-  if (getppid() != parent) _exit(127);
-  for (const auto& [from, to] : fds) {
-    if (from == to) {
-      fcntl(to, F_SETFD, 0);
-    } else if (dup2(from, to) < 0) {
-      _exit(127);
-    }
-  }
-  if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
-  execve(program.c_str(), argv.data(), envp.data());
-  _exit(127);
-}
-
-// SIGTERM, then SIGKILL once the grace has passed; reaps it. The wait status.
-int EndProcess(pid_t pid, std::chrono::milliseconds grace) {
-  int status = 0;
-  if (waitpid(pid, &status, WNOHANG) == pid) return status;
-  kill(pid, SIGTERM);
-  const auto until = std::chrono::steady_clock::now() + grace;
-  while (std::chrono::steady_clock::now() < until) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(10ms);
-  }
-  // A hung program may never look at its SIGTERM.
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return status;
-}
-
 }  // namespace
 
 Child::Child(const std::vector<std::string>& args, const std::string& display,
              const fs::path& output, const fs::path& folder)
-    : command_(Joined(args)) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0) {
-      env.emplace_back(*e);
-    }
-  }
-  env.push_back("DISPLAY=" + display);
-  // Only a sanitizer build reads it: the system libraries behind a window leak a little.
-  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + WINDOW_LSAN_SUPPRESSIONS);
-  std::vector<std::pair<int, int>> fds;
-  int outputFd = -1;
-  if (!output.empty()) {
-    outputFd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (outputFd < 0) return;
-    fds.emplace_back(outputFd, 1);
-  }
-  pid_ = SpawnTiedToParent(args, env, fds, SIGKILL, folder);
-  if (outputFd >= 0) close(outputFd);
-}
-
-int Child::Wait(std::chrono::milliseconds timeout) {
-  PollUntil(timeout, [this] { return !Running(); }, nullptr);
-  return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-}
-
-bool Child::Running() {
-  if (pid_ <= 0 || ended_) return false;
-  if (waitpid(pid_, &status_, WNOHANG) != pid_) return true;
-  ended_ = true;
-  return false;
-}
-
-std::string Child::Outcome() const {
-  const std::string state = pid_ <= 0 ? "could not be started"
-                            : ended_  ? Described(status_)
-                                      : "still running";
-  return "`" + command_ + "` " + state;
-}
-
-void Child::Stop(std::chrono::milliseconds grace) {
-  if (!Running()) return;
-  status_ = EndProcess(pid_, grace);
-  ended_ = true;
-}
+    : TiedChild(ChildStart{.args = args,
+                           // Only a sanitizer build reads it: the system libraries behind a
+                           // window leak a little.
+                           .set = {{"DISPLAY", display},
+                                   {"LSAN_OPTIONS",
+                                    std::string("suppressions=") + WINDOW_LSAN_SUPPRESSIONS}},
+                           .folder = folder,
+                           .out = output}) {}
 
 int RunCommand(const std::vector<std::string>& args, const std::string& display,
                std::chrono::milliseconds deadline) {
@@ -212,56 +102,16 @@ void WindowUnderXvfb::SetUp() {
   folder_ = pattern;
   fs::create_directory(folder_ / "window");
   fs::create_directory(folder_ / "replay");
-  StartXvfb();
+  ASSERT_TRUE(xvfb_.Start("1280x1024x24", folder_ / "xvfb.log", XVFB_DEADLINE));
+  display_ = xvfb_.display();
 }
 
 void WindowUnderXvfb::TearDown() {
-  if (xvfb_ > 0) EndProcess(xvfb_, 5s);
+  xvfb_.Stop();
   if (folder_.empty()) return;
   std::error_code error;
   fs::remove_all(folder_, error);
   if (error) ADD_FAILURE() << "cannot remove the scratch folder " << folder_ << ": " << error.message();
-}
-
-// Xvfb picks a free display itself and writes its number to the pipe once it is ready.
-void WindowUnderXvfb::StartXvfb() {
-  int pipeFds[2];
-  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const std::string fd = std::to_string(pipeFds[1]);
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  // -noreset: a server that resets when its last client leaves refuses the next one
-  // for a moment. It is ended by SIGTERM even at the test's death, so that it removes its
-  // lock file and socket.
-  xvfb_ = SpawnTiedToParent({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp", "-noreset"},
-                            env, {{pipeFds[1], pipeFds[1]}, {devNull, 2}}, SIGTERM);
-  close(pipeFds[1]);
-  close(devNull);
-  if (xvfb_ <= 0) close(pipeFds[0]);
-  ASSERT_GT(xvfb_, 0) << "cannot start Xvfb";
-  pollfd ready{pipeFds[0], POLLIN, 0};
-  std::string number;
-  const auto until = std::chrono::steady_clock::now() + XVFB_DEADLINE;
-  bool ended = false;
-  while (!ended) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1) break;
-    char c;
-    ended = read(pipeFds[0], &c, 1) != 1 || c == '\n';
-    if (!ended) number += c;
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  const bool exited = waitpid(xvfb_, &status, WNOHANG) == xvfb_;
-  if (exited) xvfb_ = -1;
-  ASSERT_TRUE(ended && !number.empty())
-      << "waited " << std::chrono::duration_cast<std::chrono::seconds>(XVFB_DEADLINE).count()
-      << " s for Xvfb to name its display; it gave '" << number << "' and "
-      << (exited ? Described(status) : "is still running");
-  display_ = ":" + number;
 }
 
 ::testing::AssertionResult WindowUnderXvfb::FocusBrakkelWindow(Child& program) {

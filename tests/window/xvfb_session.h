@@ -13,34 +13,18 @@
 #include <vector>
 
 #include "tests/support/programs_and_files.h"
+#include "tests/support/tied_child.h"
+#include "tests/support/xvfb_server.h"
 
-// A child process with DISPLAY set. It dies with the test process (a signal at the parent's
-// death), so a test killed at its timeout leaves nothing running; a test that leaves it
-// running ends it: SIGTERM, then SIGKILL once the grace has passed. With an output file, its
+// A tied child (tests/support/tied_child.h) with DISPLAY set. With an output file, its
 // standard output goes there; with a folder, it starts in that folder (a script's shots go
 // there).
-class Child {
+class Child : public TiedChild {
  public:
   Child(const std::vector<std::string>& args, const std::string& display,
         const std::filesystem::path& output = {}, const std::filesystem::path& folder = {});
   ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  pid_t Pid() const { return pid_; }
-  // The exit code, or -1 when it has not ended within the timeout (or died of a signal).
-  int Wait(std::chrono::milliseconds timeout);
-  // Whether it is still running (reaps it when it has ended).
-  bool Running();
-  // For a failure message: the command and how it stands ("still running", "exited with
-  // code 1", "killed by signal 9", "could not be started").
-  std::string Outcome() const;
-  void Stop(std::chrono::milliseconds grace = std::chrono::seconds(2));
-
- private:
-  std::string command_;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  int status_ = 0;
+  void Stop(std::chrono::milliseconds grace = std::chrono::seconds(2)) { End(grace); }
 };
 
 // The exit code of a short command run with the display set; one that has not ended by the
@@ -89,6 +73,5 @@ class WindowUnderXvfb : public ::testing::Test {
   std::string window_;
 
  private:
-  void StartXvfb();
-  pid_t xvfb_ = -1;
+  XvfbServer xvfb_;
 };
