@@ -113,10 +113,6 @@
   // Opens bytes from where (a file's name, "the link") as the editor's set, or shows why not
   // and changes nothing.
   function openBytes(bytes, where) {
-    if (bytes.length > MAX_SET_BYTES) {
-      showProblem(`${where}: the file has ${bytes.length} bytes; a level set has at most ${MAX_SET_BYTES}`);
-      return false;
-    }
     const checked = checkSet(bytes);
     if (checked.text === undefined) {
       showProblem(checked.line > 0 ? `${where}:${checked.line}: ${checked.message}` : `${where}: ${checked.message}`);
@@ -200,6 +196,11 @@
       bytes = await decompress(fromBase64Url(location.hash.slice(LINK_KEY.length)));
     } catch (error) {
       showProblem(`the link: its set cannot be read (${error.message})`);
+      return;
+    }
+    // Inflated no further than one byte past a set's most.
+    if (bytes.length > MAX_SET_BYTES) {
+      showProblem(`the link: its set has more than ${MAX_SET_BYTES} bytes; a level set has at most ${MAX_SET_BYTES}`);
       return;
     }
     openBytes(bytes, 'the link');

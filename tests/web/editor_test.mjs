@@ -448,13 +448,19 @@ describe('the level editor', () => {
       }, said.replace(/^bad\.brakkel/, 'the link'), STATE_WAIT_MS);
       assert.equal(byLink.text, expected.edited, `${what} by link: the editor's set`);
     }
-    // A link that is no compressed text at all.
-    await page.goto(served.url + '#levels=not*base64');
-    const broken = await waitInPage(page, 'a broken link\'s problem', () => {
-      const now = window.editorState();
-      return { ...now, done: now.problem.startsWith('the link: '), seen: `the problem "${now.problem}"` };
-    }, null, STATE_WAIT_MS);
-    assert.equal(broken.text, expected.edited);
+    // A link that is no compressed text at all, and one that inflates past a set's most.
+    const links = [
+      ['not*base64', /^the link: its set cannot be read/],
+      [deflateRawSync(Buffer.alloc(300000, '.')).toString('base64url'), /^the link: its set has more than 65536 bytes/],
+    ];
+    for (const [fragment, said] of links) {
+      await page.goto(served.url + '#levels=' + fragment);
+      const broken = await waitInPage(page, `the problem ${said}`, (said) => {
+        const now = window.editorState();
+        return { ...now, done: new RegExp(said).test(now.problem), seen: `the problem "${now.problem}"` };
+      }, said.source, STATE_WAIT_MS);
+      assert.equal(broken.text, expected.edited);
+    }
   });
 
   test('undo and redo step through cells, names and the levels\' order; a name keeps to its bounds', EACH_TEST, async () => {
