@@ -58,6 +58,13 @@
 
   function keyEvent(event, down) {
     if (!running) return;
+    // The editor's keys are its own, and while it is open Tab moves the focus to it and
+    // through it; a game key held as the focus went there still goes up.
+    if ((event.target instanceof Element && event.target.closest('#editor')) ||
+        (event.code === 'Tab' && game.editorOpen())) {
+      if (!down) letGo(event.code, 'keyboard');
+      return;
+    }
     if (HELD_BACK.has(event.code) && !event.ctrlKey && !event.metaKey) event.preventDefault();
     if (event.repeat) return;  // the machine makes its own repeats
     if (down) {
@@ -133,6 +140,37 @@
     if (document.hidden) releaseAll();
   });
 
+  // What the editor (editor.js) hears of the game and asks of it.
+  const game = {
+    canvas: canvas,
+    // The game starts afresh with the set's text (null: the built-in levels) at level (0:
+    // the title), without the page being loaded again.
+    restart(text, level) {
+      game.levelsText = text;
+      Module.brakkelRestart = { text: text, level: level };
+      holders.clear();
+      padHeld = new Set();
+      Module.brakkelKeyEvents.length = 0;
+      Module.brakkelRestartReady?.();
+    },
+    // Every key the game holds is let go (the editor takes the keyboard back).
+    releaseKeys: () => releaseAll(),
+    // Each given the event; onEnd returns true where it takes the end for itself (no panel).
+    onEnd: null,
+    onBackAtTitle: null,
+    // Once the game has handed over its blocks (blockArt) and built-in levels (builtInLevels).
+    onReady: null,
+    // The room the editor takes beside the picture, in CSS pixels (0 when it is closed or
+    // below); layout() lays the page out again when it changes.
+    editorWidth: () => 0,
+    editorOpen: () => false,
+    layout: () => layout(),
+    blockArt: null,
+    builtInLevels: null,
+    levelsText: null,  // the set the game plays, null for the built-in levels
+  };
+  window.brakkelGame = game;
+
   // The same queries as the style sheet's: touch controls beside the picture, or below it on
   // a screen taller than wide.
   const touchInput = matchMedia('(pointer: coarse)');
@@ -186,7 +224,7 @@
       // only the full-screen button there, not the lines about keys.
       const lines = touchInput.matches ? 64 : 140;
       width = pictureWidth({
-        width: window.innerWidth - 32 - controls.width,
+        width: window.innerWidth - 32 - controls.width - game.editorWidth(),
         height: window.innerHeight - lines - controls.height,
       }, scale);
     }
@@ -218,7 +256,11 @@
       });
     }
   });
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  // The game afresh with the levels it had, at the title; the editor's set stays.
+  document.getElementById('again').addEventListener('click', () => {
+    game.restart(game.levelsText, 0);
+    canvas.focus();
+  });
 
   window.Module = {
     canvas: canvas,
@@ -248,11 +290,28 @@
       image.data.set(rgba);
       context.putImageData(image, 0, 0);
     },
+    brakkelStarted: () => {
+      running = true;
+      stats.exitCode = null;
+      printed.length = 0;
+      complaints.length = 0;
+      ended.hidden = true;
+    },
+    brakkelBackAtTitle: () => game.onBackAtTitle?.(),
+    brakkelBlockArt: (rgba, count, width, height) => {
+      game.blockArt = { rgba: rgba, count: count, width: width, height: height };
+    },
+    brakkelBuiltInLevels: (text) => {
+      game.builtInLevels = text;
+      game.onReady?.();
+    },
     brakkelEnded: (code) => {
       running = false;
       stats.exitCode = code;
       Module.brakkelKeyEvents.length = 0;
-      report.textContent = (printed.length ? printed : complaints).join('\n');
+      const said = (printed.length ? printed : complaints).join('\n');
+      if (game.onEnd?.(code, said)) return;
+      report.textContent = said;
       exitLine.textContent = code === 0 ? 'The game has ended.' : 'The game stopped (exit code ' + code + ').';
       ended.hidden = false;
       document.getElementById('again').focus();

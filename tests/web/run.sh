@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web page in headless Chromium: builds the page where needed (scripts/web.sh --build),
-# then runs page_test.mjs. Skips, with exit code 0, where emscripten or Chromium is missing.
+# then runs page_test.mjs and editor_test.mjs. Skips, with exit code 0, where emscripten or Chromium is missing.
 # BRAKKEL and BRAKKEL_GAME_DIR name the native executable and its game files (default build/),
 # BRAKKEL_WEB_BUILD the web build folder (default build-web/).
 #   run.sh --clean-up   after a run that was killed outright (a ctest timeout): removes its
@@ -109,4 +109,6 @@ cp -r "$BRAKKEL_WEB_PAGE" "$BRAKKEL_WEB_BROKEN_PAGE"
 # The page itself, last, so that the web build is left with the real game files.
 "$root/scripts/web.sh" --build
 # Chromium keeps its crash reports and caches under the user's folders: here, the run's own.
+# Then the level editor, on the same page.
 XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" node page_test.mjs
+XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" node editor_test.mjs
