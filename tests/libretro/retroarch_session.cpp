@@ -224,8 +224,9 @@ bool RetroArchUnderXvfb::TapForRetroArch(const std::string& key, const std::stri
                   << "\" in RetroArch's log " << before + 1 << " times; saw it "
                   << LogCount(sign) << " times; " << retroArch_->Outcome()
                   << "; the end of the log:\n" << Tail(Log());
+    return false;
   }
-  return seen;
+  return SawEveryKey();
 }
 
 size_t RetroArchUnderXvfb::LogCount(const std::string& text) const {

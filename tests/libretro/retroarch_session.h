@@ -53,9 +53,15 @@ class RetroArchUnderXvfb : public ::testing::Test {
   // that does not come because RetroArch ended (the key quit the game) is no failure.
   bool Tap(const std::string& key, const std::string& gameKey);
   // A key of RetroArch's own (its hotkeys: "space" for fast-forward, "Scroll_Lock"): down,
-  // held until `sign` is once more in RetroArch's log than before the key went down, then up.
-  // False, with a failure, when the sign did not come within 10 s.
+  // held until `sign` is once more in RetroArch's log than before the key went down, then up,
+  // and back once RetroArch has seen it up (SawEveryKey). False, with a failure, when the sign
+  // did not come within 10 s.
   bool TapForRetroArch(const std::string& key, const std::string& sign);
+  // Taps 1, a key RetroArch leaves to the game and the game's menus pass over, and waits until
+  // the game has had it up: RetroArch has then read every key event sent before it. Without
+  // it a key of RetroArch's pressed again at once may be read as held on, its release and its
+  // press in one frame's events.
+  bool SawEveryKey() { return Tap("1", "1"); }
   // How often `text` is in RetroArch's log now.
   size_t LogCount(const std::string& text) const;
   // A command on RetroArch's standard input (with stdin_cmd_enable), as SAVE_STATE.
