@@ -126,6 +126,11 @@ void HandKeys() {
     const bool wanted = core->held.pad[id] || core->held.keyboard[id];
     if (wanted != KeyboardKeyIsDown(static_cast<KeyId>(id))) {
       core->game.HandKey(static_cast<KeyId>(id), wanted);
+      // For whoever drives the frontend from outside (the tests type through X): a key is
+      // the game's only once it is in this line.
+      const KeyInfo* key = FindKeyById(static_cast<KeyId>(id));
+      Log(RETRO_LOG_DEBUG, "brakkel: key %s %s", key != nullptr ? key->name : "?",
+          wanted ? "down" : "up");
     }
   }
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "tests/support/programs_and_files.h"
 #include "tests/support/waits.h"
@@ -16,8 +15,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long a tapped key stays down: at the core's 59.71 frames a second, about nine frames.
-constexpr auto KEY_LENGTH = 150ms;
+// How long a key waits to be seen: far more than a frame on a machine loaded many times over.
+constexpr auto KEY_DEADLINE = 10s;
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+std::string Tail(const std::string& text) {
+  return text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+}
 
 }  // namespace
 
@@ -107,6 +118,9 @@ void RetroArchUnderXvfb::StartRetroArch(int maxFrames, const std::vector<std::st
          "config_save_on_exit = \"false\"\npause_nonactive = \"false\"\n"
          "stdin_cmd_enable = \"true\"\n"
          "load_dummy_on_core_shutdown = \"false\"\n"
+         // The core's debug lines too: its "key X down" lines are how Tap knows the game
+         // has a key.
+         "libretro_log_level = \"0\"\n"
          "savestate_directory = \"" << (folder_ / "states").string() << "\"\n"
       << "savefile_directory = \"" << (folder_ / "saves").string() << "\"\n"
       << "system_directory = \"" << (folder_ / "system").string() << "\"\n"
@@ -143,33 +157,80 @@ int RetroArchUnderXvfb::Xdotool(const std::vector<std::string>& args, const fs::
 
 bool RetroArchUnderXvfb::FocusRetroArch(std::string& seen) {
   const fs::path found = folder_ / "window-id";
-  const auto until = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < until) {
-    if (!retroArch_->Running()) {
-      seen = "RetroArch ended before its window came";
-      return false;
+  std::string id;
+  bool ended = false;
+  WaitUntil(std::chrono::steady_clock::now() + 20s, [&] {
+    ended = !retroArch_->Running();
+    if (ended) return true;
+    if (Xdotool({"search", "--onlyvisible", "--name", "RetroArch"}, found) != 0) return false;
+    std::istringstream lines(ReadFile(found));
+    for (std::string line; id.empty() && std::getline(lines, line);) {
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) id = line;
     }
-    if (Xdotool({"search", "--onlyvisible", "--name", "RetroArch"}, found) == 0) {
-      std::string id;
-      std::istringstream lines(ReadFile(found));
-      for (std::string line; id.empty() && std::getline(lines, line);) {
-        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) id = line;
-      }
-      if (!id.empty()) {
-        return Xdotool({"mousemove", "--window", id, "20", "20"}) == 0 &&
-               Xdotool({"windowfocus", "--sync", id}) == 0;
-      }
-    }
-    std::this_thread::sleep_for(50ms);
+    return !id.empty();
+  });
+  if (ended) {
+    seen = "RetroArch ended before its window came: " + retroArch_->Outcome();
+    return false;
   }
-  seen = "no visible window named RetroArch within 20 s";
-  return false;
+  if (id.empty()) {
+    seen = "no visible window named RetroArch within 20 s";
+    return false;
+  }
+  return Xdotool({"mousemove", "--window", id, "20", "20"}) == 0 &&
+         Xdotool({"windowfocus", "--sync", id}) == 0;
 }
 
-void RetroArchUnderXvfb::Tap(const std::string& key) {
+bool RetroArchUnderXvfb::Tap(const std::string& key, const std::string& gameKey) {
+  const std::string down = "brakkel: key " + gameKey + " down\n";
+  const std::string up = "brakkel: key " + gameKey + " up\n";
+  const size_t downsBefore = LogCount(down);
+  const size_t upsBefore = LogCount(up);
   EXPECT_EQ(Xdotool({"keydown", key}), 0) << key;
-  std::this_thread::sleep_for(KEY_LENGTH);
+  // Up only once the game has it down, ended or not: a key left down would repeat.
+  const bool handed = WaitUntil(std::chrono::steady_clock::now() + KEY_DEADLINE, [&] {
+    return LogCount(down) > downsBefore;
+  });
   EXPECT_EQ(Xdotool({"keyup", key}), 0) << key;
+  if (!handed) {
+    ADD_FAILURE() << "waited " << KEY_DEADLINE.count() << " s for the game to be handed " << key
+                  << " down (\"" << down.substr(0, down.size() - 1) << "\" in RetroArch's log "
+                  << downsBefore + 1 << " times); saw it " << LogCount(down) << " times; "
+                  << retroArch_->Outcome() << "; the end of the log:\n" << Tail(Log());
+    return false;
+  }
+  bool ended = false;
+  const bool released = WaitUntil(std::chrono::steady_clock::now() + KEY_DEADLINE, [&] {
+    ended = !retroArch_->Running();
+    return ended || LogCount(up) > upsBefore;
+  });
+  if (!released) {
+    ADD_FAILURE() << "waited " << KEY_DEADLINE.count() << " s for the game to have " << key
+                  << " up (\"" << up.substr(0, up.size() - 1) << "\" in RetroArch's log "
+                  << upsBefore + 1 << " times); saw it " << LogCount(up)
+                  << " times; the end of the log:\n" << Tail(Log());
+  }
+  return released;
+}
+
+bool RetroArchUnderXvfb::TapForRetroArch(const std::string& key, const std::string& sign) {
+  const size_t before = LogCount(sign);
+  EXPECT_EQ(Xdotool({"keydown", key}), 0) << key;
+  const bool seen = WaitUntil(std::chrono::steady_clock::now() + KEY_DEADLINE,
+                              [&] { return LogCount(sign) > before; });
+  EXPECT_EQ(Xdotool({"keyup", key}), 0) << key;
+  if (!seen) {
+    ADD_FAILURE() << "waited " << KEY_DEADLINE.count() << " s, " << key << " held, for \"" << sign
+                  << "\" in RetroArch's log " << before + 1 << " times; saw it "
+                  << LogCount(sign) << " times; " << retroArch_->Outcome()
+                  << "; the end of the log:\n" << Tail(Log());
+    return false;
+  }
+  return SawEveryKey();
+}
+
+size_t RetroArchUnderXvfb::LogCount(const std::string& text) const {
+  return Occurrences(Log(), text);
 }
 
 int RetroArchUnderXvfb::WaitForRetroArch(std::chrono::milliseconds deadline) {

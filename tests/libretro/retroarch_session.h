@@ -43,9 +43,27 @@ class RetroArchUnderXvfb : public ::testing::Test {
   // Waits for RetroArch's window, puts the pointer over it and gives it the focus; false
   // with what it saw when the window did not come.
   bool FocusRetroArch(std::string& seen);
-  // A key down and, a moment later, up (the moment is the key's length: several of
-  // RetroArch's frames at the core's rate, far below the machine's repeat delay).
-  void Tap(const std::string& key);
+  // A key (by its X name: "x", "Down") that reaches the game as `gameKey` (the game's name:
+  // "Enter", for x is the RetroPad's A in RetroArch's default binds): down, held until the
+  // core has handed it to the game (its "brakkel: key Enter down" line in the log, which the
+  // tests' level of logging lets through), then up, and back once the game has it up too. A key down and
+  // up between two of RetroArch's input polls would never reach the game; a frame can take
+  // far longer than a fixed hold on a loaded machine. False, with a failure that says what
+  // was waited for and what was seen, when the game was not handed it within 10 s. A key up
+  // that does not come because RetroArch ended (the key quit the game) is no failure.
+  bool Tap(const std::string& key, const std::string& gameKey);
+  // A key of RetroArch's own (its hotkeys: "space" for fast-forward, "Scroll_Lock"): down,
+  // held until `sign` is once more in RetroArch's log than before the key went down, then up,
+  // and back once RetroArch has seen it up (SawEveryKey). False, with a failure, when the sign
+  // did not come within 10 s.
+  bool TapForRetroArch(const std::string& key, const std::string& sign);
+  // Taps 1, a key RetroArch leaves to the game and the game's menus pass over, and waits until
+  // the game has had it up: RetroArch has then read every key event sent before it. Without
+  // it a key of RetroArch's pressed again at once may be read as held on, its release and its
+  // press in one frame's events.
+  bool SawEveryKey() { return Tap("1", "1"); }
+  // How often `text` is in RetroArch's log now.
+  size_t LogCount(const std::string& text) const;
   // A command on RetroArch's standard input (with stdin_cmd_enable), as SAVE_STATE.
   bool Command(const std::string& command) { return retroArch_->Write(command + "\n"); }
   // Waits for RetroArch to end by itself; its exit code, -1 when it did not by the deadline.

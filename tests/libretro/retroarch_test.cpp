@@ -125,8 +125,8 @@ TEST_F(RetroArchTest, DownAndXOpenTheSetupMenuAsDownAndEnterDoHeadless) {
   StartRetroArch(600);
   std::string seen;
   ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
-  Tap("Down");
-  Tap("x");
+  Tap("Down", "Down");
+  Tap("x", "Enter");
   ASSERT_EQ(WaitForRetroArch(60s), 0) << "RetroArch did not end by itself within 60 s:\n" << Log();
   EXPECT_EQ(PictureDifference(expected, ReadShot(screenshot_)), "");
 }
@@ -140,21 +140,19 @@ TEST_F(RetroArchTest, AStateSavedInPlayAndLoadedGoesOnWithTheSameFrames) {
   const fs::path trace = folder_ / "trace.txt";
   const auto waitForLines = [](const fs::path& path, size_t count,
                                std::chrono::milliseconds deadline = 20s) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    while (TraceLines(path).size() < count && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(20ms);
-    }
+    WaitUntil(std::chrono::steady_clock::now() + deadline,
+              [&] { return TraceLines(path).size() >= count; });
     return TraceLines(path).size();
   };
   StartRetroArch(100000, {}, {{"BRAKKEL_TRACE", trace.string()}});
   std::string seen;
   ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
-  Tap("x");
+  Tap("x", "Enter");
   // The message ends only at a key after its half-second mark: press again, a second apart,
   // until play begins (the trace's first line).
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (TraceLines(trace).empty() && std::chrono::steady_clock::now() < until) {
-    Tap("x");
+    Tap("x", "Enter");
     waitForLines(trace, 1, 1s);
   }
   ASSERT_FALSE(TraceLines(trace).empty()) << "play did not begin within 20 s:\n" << Log();
@@ -205,7 +203,7 @@ TEST_F(RetroArchTest, ALevelSetAsContentPlaysItsFirstLevel) {
   ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (TraceLines(trace).empty() && std::chrono::steady_clock::now() < until) {
-    Tap("x");
+    Tap("x", "Enter");
     WaitUntil(std::chrono::steady_clock::now() + 1s, [&] { return !TraceLines(trace).empty(); });
   }
   retroArch_->End();
@@ -241,42 +239,39 @@ TEST_F(RetroArchTest, QuitEndsRetroArchWithTheCreditLineInItsLog) {
   StartRetroArch(100000);
   std::string seen;
   ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
-  for (int i = 0; i < 4; ++i) Tap("Down");
-  Tap("x");
+  for (int i = 0; i < 4; ++i) Tap("Down", "Down");
+  Tap("x", "Enter");
   EXPECT_EQ(WaitForRetroArch(30s), 0) << "RetroArch did not end within 30 s:\n" << Log();
   EXPECT_NE(Log().find(CREDIT_LINE), std::string::npos) << Log();
 }
 
 // Space is RetroArch's fast-forward in its default binds (the swap interval it sets going to 0
-// shows it in the log), and never reaches the game; after Scroll Lock (Game Focus) the whole
-// keyboard is the game's: Space chooses Start Game and ends the level's message, and play
-// begins (the trace's first line).
+// shows it in the log, and back to 1 its end), and never reaches the game: the core hands the
+// game no Space while it is held. After Scroll Lock (Game Focus) the whole keyboard is the
+// game's: Space chooses Start Game and ends the level's message, and play begins (the trace's
+// first line).
 TEST_F(RetroArchTest, SpaceIsRetroArchsUntilGameFocusHandsTheKeyboardToTheGame) {
   const fs::path trace = folder_ / "trace.txt";
   StartRetroArch(100000, {}, {{"BRAKKEL_TRACE", trace.string()}});
   std::string seen;
   ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
-  const auto logHas = [&](const std::string& text) {
-    return WaitUntil(std::chrono::steady_clock::now() + 10s,
-                     [&] { return Log().find(text) != std::string::npos; });
-  };
+  // Each press held until RetroArch has acted on it, so its input polls saw the key down.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(TapForRetroArch("space", "glXSwapInterval(0)")) << "Space did not start fast-forward";
+    ASSERT_TRUE(TapForRetroArch("space", "glXSwapInterval(1)")) << "Space did not end fast-forward";
+  }
+  EXPECT_EQ(LogCount("brakkel: key Space"), 0u) << "Space reached the game without Game Focus:\n"
+                                                << Log();
+  EXPECT_TRUE(TraceLines(trace).empty()) << "play began without Game Focus";
+
+  ASSERT_TRUE(TapForRetroArch("Scroll_Lock", "Game Focus => ON"));
   // Space a second apart, as into play it takes two presses (Start Game, then the message's
   // end after its half second), until play begins or the presses are spent.
-  const auto spaceUntilPlay = [&](int presses) {
-    for (int i = 0; i < presses && TraceLines(trace).empty(); ++i) {
-      Tap("space");
-      WaitUntil(std::chrono::steady_clock::now() + 1s, [&] { return !TraceLines(trace).empty(); });
-    }
-    return !TraceLines(trace).empty();
-  };
-  Tap("space");
-  ASSERT_TRUE(logHas("glXSwapInterval(0)")) << "Space did not start fast-forward:\n" << Log();
-  Tap("space");  // and ends it
-  EXPECT_FALSE(spaceUntilPlay(4)) << "Space reached the game without Game Focus";
-
-  Tap("Scroll_Lock");
-  ASSERT_TRUE(logHas("Game Focus => ON")) << Log();
-  EXPECT_TRUE(spaceUntilPlay(20)) << "Space in Game Focus did not begin play:\n" << Log();
+  for (int i = 0; i < 20 && TraceLines(trace).empty(); ++i) {
+    ASSERT_TRUE(Tap("space", "Space"));
+    WaitUntil(std::chrono::steady_clock::now() + 1s, [&] { return !TraceLines(trace).empty(); });
+  }
+  EXPECT_FALSE(TraceLines(trace).empty()) << "Space in Game Focus did not begin play:\n" << Log();
 }
 
 // Where vsync fails (as under Xvfb: glXSwapInterval(1) fails) and without
@@ -295,7 +290,7 @@ TEST_F(RetroArchTest, TheCoresSilencePacesTheGameAt5971FramesASecondWhereVsyncFa
   ASSERT_TRUE(FocusRetroArch(seen)) << seen << "\n" << Log();
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (LastTraceMs(trace) < 0 && std::chrono::steady_clock::now() < until) {
-    Tap("x");
+    Tap("x", "Enter");
     WaitUntil(std::chrono::steady_clock::now() + 1s, [&] { return LastTraceMs(trace) >= 0; });
   }
   ASSERT_GE(LastTraceMs(trace), 0) << "play did not begin within 20 s:\n" << Log();
@@ -325,7 +320,7 @@ TEST_F(RetroArchTest, TheCoresSilencePacesTheGameAt5971FramesASecondWhereVsyncFa
         return true;
       });
       if (!came) {
-        Tap("x");
+        Tap("x", "Enter");
         polled = std::chrono::steady_clock::now() - 1h;  // the next line seen may be late
       }
     }
@@ -341,7 +336,7 @@ TEST_F(RetroArchTest, TheCoresSilencePacesTheGameAt5971FramesASecondWhereVsyncFa
     ASSERT_GE(last.ms, 0) << "no line of play within 10 s:\n" << Log();
   } while (last.wall - first.wall < 10s);
   // Fast-forward (Space, RetroArch's) still leaves the pace behind: over a second more.
-  Tap("space");
+  ASSERT_TRUE(TapForRetroArch("space", "glXSwapInterval(0)"));
   const Moment fastFirst = nextLine();
   Moment fastLast;
   do {

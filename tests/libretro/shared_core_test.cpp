@@ -196,7 +196,10 @@ TEST(SharedCoreTrace, ASecondCoreInTheProcessWritesNoTraceIntoTheFirstsFile) {
     }
     EXPECT_TRUE(refused) << "the second core's log has " << CoreCopy<2>::log.size()
                          << " lines and no refusal of the trace";
-    EXPECT_TRUE(CoreCopy<1>::log.empty()) << CoreCopy<1>::log.front();
+    // The first core says nothing but the keys it hands its game.
+    for (const std::string& line : CoreCopy<1>::log) {
+      EXPECT_EQ(line.rfind("brakkel: key ", 0), 0u) << line;
+    }
   }
   unsetenv("BRAKKEL_TRACE");
   EXPECT_EQ(ReadText(trace), expected);
