@@ -28,6 +28,14 @@ bool InHitBox(int row, int column) {
          by < y + BLOCK_HEIGHT + HIT_MARGIN;
 }
 
+// The vertical half of InHitBox, the same for every cell of the row: a row whose band misses
+// the ball's centre holds no hit box that holds it.
+bool InRowBand(int row) {
+  const double y = BlockCellY(row);
+  const double by = GameState.ballY;
+  return y - HIT_MARGIN < by && by < y + BLOCK_HEIGHT + HIT_MARGIN;
+}
+
 void BounceOff(int row, int column) {
   const double dx = GameState.ballX - static_cast<double>(BlockCellX(column) + BLOCK_HALF_WIDTH);
   const double dy = GameState.ballY - static_cast<double>(BlockCellY(row) + BLOCK_HALF_HEIGHT);
@@ -89,33 +97,44 @@ void ApplyColourChain(int row, int column, int16_t v) {
   ColourChain[GameState.chainLength] = {static_cast<int16_t>(row), static_cast<int16_t>(column)};
 }
 
-// The first block, in reading order, whose hit box holds the ball; the count covers only
-// the cells visited, so it is 0 just when the field was empty.
-int SearchAndHit() {
-  int count = 0;
+// The first block, in reading order, whose hit box holds the ball; whether there was one.
+bool SearchAndHit() {
   for (int row = 1; row <= FIELD_ROWS; ++row) {
+    if (!InRowBand(row)) continue;
     for (int column = 1; column <= FIELD_COLUMNS; ++column) {
       const int16_t v = BlockField[row][column];
-      if (v == 0) continue;
-      ++count;
-      if (!InHitBox(row, column)) continue;
+      if (v == 0 || !InHitBox(row, column)) continue;
       BounceOff(row, column);
       if (v <= LIT) ApplyColourChain(row, column, v);
-      return count;
+      return true;
     }
   }
-  return count;
+  return false;
 }
 
-void DrawBlocks() {
+// Whether it drew any block. The blocks go in reading order, in runs of one image size.
+bool DrawBlocks() {
+  ImageAt run[FIELD_ROWS * FIELD_COLUMNS];
+  int length = 0;
+  int16_t width = 0, height = 0;
+  bool any = false;
   for (int row = 1; row <= FIELD_ROWS; ++row) {
     for (int column = 1; column <= FIELD_COLUMNS; ++column) {
       const int16_t v = BlockField[row][column];
       if (v == 0) continue;
+      any = true;
       const SpriteSlot& image = SpriteTable[v + FIRST_BLOCK_SLOT];
-      BlitTransparent(image.pixels, BlockCellX(column), BlockCellY(row), image.width, image.height);
+      if (length > 0 && (image.width != width || image.height != height)) {
+        BlitTransparentEach(run, length, width, height);
+        length = 0;
+      }
+      width = image.width;
+      height = image.height;
+      run[length++] = {image.pixels, BlockCellX(column), BlockCellY(row)};
     }
   }
+  BlitTransparentEach(run, length, width, height);
+  return any;
 }
 
 }  // namespace
@@ -126,7 +145,10 @@ int16_t BlockCellX(int column) {
 int16_t BlockCellY(int row) { return static_cast<int16_t>(CELL_PITCH_Y * (row - 1) + FIELD_TOP); }
 
 void UpdateBlockField() {
-  const int count = SearchAndHit();
-  DrawBlocks();
-  if (count == 0) StartNextLevel();
+  // The field counts as empty only if it was empty before the search: a hit that takes the
+  // last block leaves the next level to the next frame. Without a hit the field the blocks
+  // are drawn from is the field that was searched.
+  const bool hit = SearchAndHit();
+  const bool drewAny = DrawBlocks();
+  if (!hit && !drewAny) StartNextLevel();
 }

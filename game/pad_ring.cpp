@@ -1,6 +1,7 @@
 // UpdatePadRing, the track table, the squeeze and the release.
 #include "game/pad_ring.h"
 
+#include <array>
 #include <cmath>
 
 #include "assets/sprite_table.h"
@@ -43,19 +44,35 @@ constexpr TrackSection TrackSections[] = {
     {{0, 3, 0, 275}, true, {}, {}, 0, 274, 0, 0},                           // top-left arc
 };
 
-}  // namespace
-
-void SetPadTrackSize(int16_t radius) {
-  GameState.padRadius = radius;
-  GameState.padArcLength = PadArcLength(radius);
-  GameState.padArcScale = PadArcScale(GameState.padArcLength);
+// cos and sin of a whole degree a, as a * DEG_TO_RAD in double gives them. Ten segments a
+// frame ask for the few whole degrees of the arcs, so they are worked out once; the table's
+// values are the very doubles the calls give, and an angle outside it takes the calls.
+struct UnitCircle {
+  double cos, sin;
+};
+UnitCircle UnitCircleAt(int16_t a) {
+  const double radians = static_cast<double>(a) * static_cast<double>(DEG_TO_RAD);
+  return {std::cos(radians), std::sin(radians)};
+}
+constexpr int TABLE_DEGREES = 720;  // from -720 to 720
+const UnitCircle& TabledUnitCircle(int a) {
+  static const std::array<UnitCircle, 2 * TABLE_DEGREES + 1> table = [] {
+    std::array<UnitCircle, 2 * TABLE_DEGREES + 1> t{};
+    for (int i = 0; i < static_cast<int>(t.size()); ++i)
+      t[i] = UnitCircleAt(static_cast<int16_t>(i - TABLE_DEGREES));
+    return t;
+  }();
+  return table[a + TABLE_DEGREES];
+}
+UnitCircle UnitCircleOf(int16_t a) {
+  if (a < -TABLE_DEGREES || a > TABLE_DEGREES) [[unlikely]]
+    return UnitCircleAt(a);
+  return TabledUnitCircle(a);
 }
 
-int16_t TrackLength() {
-  return static_cast<int16_t>(4 * GameState.padArcLength + TRACK_FIXED_UNITS);
-}
-
-TrackPlace PlaceOnTrack(int16_t p) {
+// Inline in the frame's loop: called out of line, its result goes back through the stack
+// in pieces too small for the load that takes it, which stalls every segment.
+[[gnu::always_inline]] inline TrackPlace PlaceOnTrackInline(int16_t p) {
   const int16_t r = GameState.padRadius;
   const int16_t L = GameState.padArcLength;
   const TrackSection* section = &TrackSections[0];
@@ -69,26 +86,42 @@ TrackPlace PlaceOnTrack(int16_t p) {
   const auto a =
       static_cast<int16_t>(std::nearbyint(static_cast<double>(p - L - section->angleBase) *
                                           static_cast<double>(GameState.padArcScale)));
-  const double radians = static_cast<double>(a) * static_cast<double>(DEG_TO_RAD);
-  const auto x = static_cast<int16_t>(std::nearbyint(std::cos(radians) * r + section->cornerX));
-  const auto y = static_cast<int16_t>(std::nearbyint(std::sin(radians) * r + section->cornerY));
+  const UnitCircle unit = UnitCircleOf(a);
+  const auto x = static_cast<int16_t>(std::nearbyint(unit.cos * r + section->cornerX));
+  const auto y = static_cast<int16_t>(std::nearbyint(unit.sin * r + section->cornerY));
   return {x, y, a};
 }
+
+}  // namespace
+
+void SetPadTrackSize(int16_t radius) {
+  GameState.padRadius = radius;
+  GameState.padArcLength = PadArcLength(radius);
+  GameState.padArcScale = PadArcScale(GameState.padArcLength);
+}
+
+int16_t TrackLength() {
+  return static_cast<int16_t>(4 * GameState.padArcLength + TRACK_FIXED_UNITS);
+}
+
+TrackPlace PlaceOnTrack(int16_t p) { return PlaceOnTrackInline(p); }
 
 void UpdatePadRing() {
   const int16_t T = TrackLength();
   const SpriteSlot& image = SpriteTable[PAD_IMAGE_SLOT];
+  ImageAt images[PAD_SEGMENTS];
   for (int i = 1; i <= PAD_SEGMENTS; ++i) {
     PadSegment& segment = PadRing[i];
     segment.trackPos = static_cast<int16_t>(segment.trackPos + GameState.padDelta);
     if (segment.trackPos < 0) segment.trackPos = static_cast<int16_t>(segment.trackPos + T);
     while (segment.trackPos >= T) segment.trackPos = static_cast<int16_t>(segment.trackPos - T);
-    const TrackPlace place = PlaceOnTrack(segment.trackPos);
+    const TrackPlace place = PlaceOnTrackInline(segment.trackPos);
     segment.screenX = static_cast<int16_t>(place.x + SEGMENT_ORIGIN_X);
     segment.screenY = static_cast<int16_t>(place.y + SEGMENT_ORIGIN_Y);
     segment.normalAngle = place.normalAngle;
-    BlitTransparent(image.pixels, segment.screenX, segment.screenY, image.width, image.height);
+    images[i - 1] = {image.pixels, segment.screenX, segment.screenY};
   }
+  BlitTransparentEach(images, PAD_SEGMENTS, image.width, image.height);
 }
 
 void SqueezePadRing() {

@@ -73,6 +73,29 @@ void BlitTransparent(const uint8_t* image, int16_t x, int16_t y, int16_t width,
                    height);
 }
 
+void BlitTransparentEach(const ImageAt* images, int count, int16_t width, int16_t height) {
+  if (count <= 0) return;
+  if (!vga.WritesWholeCpuBytes() || width <= 0 || height <= 0) {
+    for (int i = 0; i < count; ++i)
+      BlitTransparent(images[i].image, images[i].x, images[i].y, width, height);
+    return;
+  }
+  // The row writer stores bytes whatever the Map Mask, so only the last blit's Map Mask is
+  // left to write.
+  const uint16_t lineBytes = VideoState.lineBytes;
+  const uint16_t drawOffset = VideoState.drawOffset;
+  const auto writer = vga.RowWriter();
+  int lastFirstPlane = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto x = static_cast<uint16_t>(images[i].x), y = static_cast<uint16_t>(images[i].y);
+    const auto start = static_cast<uint16_t>(drawOffset + y * lineBytes + x / 4);
+    lastFirstPlane = x % 4;
+    writer.WriteRows<true>(start, lastFirstPlane, images[i].image, width, width, height,
+                           lineBytes);
+  }
+  outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << (lastFirstPlane + 3) % 4) << 8 | 0x02));
+}
+
 void BlitTransparentClipped(const uint8_t* image, int16_t x, int16_t y, int16_t width,
                             int16_t height) {
   const int pageWidth = VideoState.lineBytes * 4;

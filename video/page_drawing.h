@@ -6,6 +6,14 @@
 void CopyWholePage(uint16_t source, uint16_t destination);
 void BlitOpaque(const uint8_t* image, int16_t x, int16_t y, int16_t width, int16_t height);
 void BlitTransparent(const uint8_t* image, int16_t x, int16_t y, int16_t width, int16_t height);
+// A place for one image of a BlitTransparentEach.
+struct ImageAt {
+  const uint8_t* image;
+  int16_t x, y;
+};
+// BlitTransparent of each of `count` images of one size, in order: the same bytes and the
+// same registers afterwards, the set-up done once for them all.
+void BlitTransparentEach(const ImageAt* images, int count, int16_t width, int16_t height);
 // As BlitTransparent, but draws only the image pixels that fall inside the draw page.
 void BlitTransparentClipped(const uint8_t* image, int16_t x, int16_t y, int16_t width,
                             int16_t height);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/ball_flight.h"
 #include "game/game_state.h"
 #include "game/pad_collision.h"
 #include "tests/game/play_fixture.h"
@@ -53,6 +56,31 @@ TEST_F(PadRingTest, TrackPlacesAtTheSectionEnds) {
     EXPECT_EQ(place.y, c.y) << "r " << c.r << " p " << c.p;
     EXPECT_EQ(place.normalAngle, c.angle) << "r " << c.r << " p " << c.p;
   }
+}
+
+// Every place on the arcs, for every radius the squeeze can leave, is the whole degree's cos
+// and sin worked out there and then, round the arc's corner: the angle of an arc lies inside
+// one quarter, the runs' normals are the quarters' ends.
+TEST_F(PadRingTest, ArcPlacesComeFromTheWholeDegreeItself) {
+  int arcPlaces = 0;
+  for (int16_t r = 1; r <= PAD_START_RADIUS; ++r) {
+    SetRadius(r);
+    for (int16_t p = 0; p < TrackLength(); ++p) {
+      const TrackPlace place = PlaceOnTrack(p);
+      const int a = place.normalAngle;
+      if (a % 90 == 0) continue;
+      const double cornerX = a > -90 && a < 90 ? 101 : 0;
+      const double cornerY = a > 0 && a < 180 ? 36 : 0;
+      const double radians = static_cast<double>(a) * static_cast<double>(DEG_TO_RAD);
+      ASSERT_EQ(place.x, static_cast<int16_t>(std::nearbyint(std::cos(radians) * r + cornerX)))
+          << "r " << r << " p " << p << " angle " << a;
+      ASSERT_EQ(place.y, static_cast<int16_t>(std::nearbyint(std::sin(radians) * r + cornerY)))
+          << "r " << r << " p " << p << " angle " << a;
+      ++arcPlaces;
+    }
+  }
+  // Inside each of the four arcs lie L - 1 = 2r - 1 places: 4 x 400 for r from 1 to 20.
+  EXPECT_EQ(arcPlaces, 1600) << "places off the arcs, or arcs not reached";
 }
 
 TEST_F(PadRingTest, TrackLengthFollowsTheRadius) {

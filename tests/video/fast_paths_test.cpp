@@ -157,6 +157,51 @@ TEST_P(BlitWriters, EqualFourPlanePassesOfByteWrites) {
   }
 }
 
+// Several images of one size drawn at once: the bytes and registers of BlitTransparent of
+// each in turn. They overlap and start in different planes, so the order shows, and the last
+// one's plane is the Map Mask left behind.
+TEST_P(BlitWriters, EachEqualsTheTransparentBlitsInTurn) {
+  const BlitRegisterCase c = GetParam();
+  ASSERT_EQ(OpenMode(4), -1);
+  SetDrawPage(BackgroundPage);
+  if (c.chained) outw(PORT_SEQUENCER_INDEX, 0x0E04);
+  outw(PORT_GRAPHICS_INDEX, static_cast<uint16_t>(c.bitMask << 8 | 0x08));
+  FillPlanesWithNoise();
+  ReadVideoMemory(1234);
+  const int width = c.width, height = 5;
+  std::vector<std::vector<uint8_t>> images(3, std::vector<uint8_t>(width * height));
+  for (int k = 0; k < 3; ++k) {
+    for (int i = 0; i < width * height; ++i) {
+      images[k][i] = (i + k) % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7 + k * 50 + 1);
+    }
+  }
+  const ImageAt places[] = {{images[0].data(), c.x, c.y},
+                            {images[1].data(), static_cast<int16_t>(c.x + 3), c.y},
+                            {images[2].data(), static_cast<int16_t>(c.x + 1),
+                             static_cast<int16_t>(c.y + 2)}};
+  const MachineMemory start = TakeMemory();
+
+  outw(PORT_SEQUENCER_INDEX, 0x0F02);
+  for (const ImageAt& place : places) {
+    BlitTransparent(place.image, place.x, place.y, static_cast<int16_t>(width), height);
+  }
+  const MachineMemory expected = TakeMemory();
+  const uint8_t expectedMapMask = vga.sequencer.registers[SEQ_MAP_MASK];
+
+  PutMemory(start);
+  outw(PORT_SEQUENCER_INDEX, 0x0F02);
+  BlitTransparentEach(places, 3, static_cast<int16_t>(width), height);
+  EXPECT_TRUE(ChangedBytes(expected.planes).empty());
+  EXPECT_EQ(vga.memory.latches, expected.latches);
+  EXPECT_EQ(vga.sequencer.registers[SEQ_MAP_MASK], expectedMapMask);
+  EXPECT_EQ(vga.sequencer.index, SEQ_MAP_MASK);
+
+  // None at all leaves the registers as they were.
+  outw(PORT_SEQUENCER_INDEX, 0x0F02);
+  BlitTransparentEach(places, 0, static_cast<int16_t>(width), height);
+  EXPECT_EQ(vga.sequencer.registers[SEQ_MAP_MASK], 0x0F);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Registers, BlitWriters,
     ::testing::Values(BlitRegisterCase{"CpuBytesInOnePlane", 0xFF, false, 101, 57, 7},
