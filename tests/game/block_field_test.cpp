@@ -18,6 +18,7 @@ namespace {
 
 class BlockFieldTest : public ::testing::Test {
  protected:
+  static constexpr int64_t RUN_OUT_MS = 10000;
   void SetUp() override { StartPlayMachine(&host); }
   void TearDown() override { StopPlayMachine(); }
 
@@ -31,7 +32,8 @@ class BlockFieldTest : public ::testing::Test {
     BallAt(BlockCellX(column) + 10, BlockCellY(row) + 6);
   }
 
-  KeyEventsHost host;
+  // A screen left waiting for a key no test planned ends the test, not the run.
+  KeyEventsHost host{RUN_OUT_MS};
 };
 
 TEST_F(BlockFieldTest, CellPositions) {
@@ -226,7 +228,7 @@ TEST_F(BlockFieldTest, DrawsEveryBlockWithItsImage) {
 TEST_F(BlockFieldTest, TheEmptyFieldIsFoundOneFrameLate) {
   SetField({{4, 4, 2}});
   BallAtCentreOf(4, 4);
-  UpdateBlockField();
+  ASSERT_NO_THROW(UpdateBlockField()) << "the frame that empties the field waited for a key";
   EXPECT_EQ(BlockField[4][4], 0);
   EXPECT_EQ(GameState.levelNumber, 0) << "the frame that empties the field starts no level";
   for (int value = 1; value <= 8; ++value)
