@@ -14,7 +14,7 @@ import { after, before, describe, test } from 'node:test';
 import { deflateRawSync } from 'node:zlib';
 
 import { launchChromium } from './chromium.mjs';
-import { decodeIndexedPng } from './png.mjs';
+import { decodeIndexedPng, difference } from './png.mjs';
 import { servePage } from '../../hosts/web/serve.mjs';
 import { waitForGameFrames, waitInPage } from './waits.mjs';
 
@@ -103,22 +103,6 @@ function headlessRefusal(text, name) {
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
-}
-
-function difference(shown, expected) {
-  if (shown.width !== expected.width || shown.height !== expected.height) {
-    return `${shown.width}x${shown.height} against ${expected.width}x${expected.height}`;
-  }
-  let count = 0;
-  let first = -1;
-  for (let i = 0; i < expected.rgba.length; i += 4) {
-    if (expected.rgba.readUInt32BE(i) !== shown.rgba.readUInt32BE(i)) {
-      if (first < 0) first = i / 4;
-      ++count;
-    }
-  }
-  if (count === 0) return null;
-  return `${count} pixels differ; the first at (${first % expected.width}, ${Math.floor(first / expected.width)})`;
 }
 
 // Runs in the page before its scripts: every picture the game shows from window.recording on

@@ -16,7 +16,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { launchChromium } from './chromium.mjs';
-import { decodeIndexedPng } from './png.mjs';
+import { decodeIndexedPng, difference } from './png.mjs';
 import { servePage } from '../../hosts/web/serve.mjs';
 import { pollInPage, waitForGameFrames, waitInPage } from './waits.mjs';
 
@@ -85,26 +85,6 @@ async function canvasPicture(page) {
     return { width: canvas.width, height: canvas.height, data: btoa(text), pictures, retraces };
   });
   return { width, height, rgba: Buffer.from(data, 'base64'), pictures, retraces };
-}
-
-function difference(shown, expected) {
-  if (shown.width !== expected.width || shown.height !== expected.height) {
-    return `the canvas is ${shown.width}x${shown.height}, the shot ${expected.width}x${expected.height}`;
-  }
-  let count = 0;
-  let first = -1;
-  for (let i = 0; i < expected.rgba.length; i += 4) {
-    if (expected.rgba.readUInt32BE(i) !== shown.rgba.readUInt32BE(i)) {
-      if (first < 0) first = i / 4;
-      ++count;
-    }
-  }
-  if (count === 0) return null;
-  const x = first % expected.width;
-  const y = Math.floor(first / expected.width);
-  const rgb = (p) => [...p.rgba.subarray(4 * first, 4 * first + 3)].join(',');
-  return `${count} pixels differ; the first at (${x}, ${y}): ${rgb(shown)} on the page, ` +
-    `${rgb(expected)} in the shot`;
 }
 
 // Waits until the canvas shows the expected picture, looking again at each new picture the

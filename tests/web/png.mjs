@@ -1,4 +1,5 @@
-// Reads the 8-bit indexed PNG files the headless host writes, as RGBA bytes (alpha 255).
+// Reads the 8-bit indexed PNG files the headless host writes, as RGBA bytes (alpha 255), and
+// says what differs between two such pictures.
 import { inflateSync } from 'node:zlib';
 
 const SIGNATURE = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
@@ -77,4 +78,26 @@ export function decodeIndexedPng(file) {
     rgba[4 * i + 3] = 255;
   }
   return { width, height, rgba };
+}
+
+// What differs between a picture the page showed and the one expected ({width, height, rgba}
+// each), or null when they are the same.
+export function difference(shown, expected) {
+  if (shown.width !== expected.width || shown.height !== expected.height) {
+    return `the page's picture is ${shown.width}x${shown.height}, the expected one ${expected.width}x${expected.height}`;
+  }
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < expected.rgba.length; i += 4) {
+    if (expected.rgba.readUInt32BE(i) !== shown.rgba.readUInt32BE(i)) {
+      if (first < 0) first = i / 4;
+      ++count;
+    }
+  }
+  if (count === 0) return null;
+  const x = first % expected.width;
+  const y = Math.floor(first / expected.width);
+  const rgb = (p) => [...p.rgba.subarray(4 * first, 4 * first + 3)].join(',');
+  return `${count} pixels differ; the first at (${x}, ${y}): ${rgb(shown)} on the page, ` +
+    `${rgb(expected)} expected`;
 }
