@@ -142,6 +142,7 @@ expected_files_of() {
         echo "$prefix/share/man/man6/brakkel.6.gz"
         echo "$prefix/share/doc/brakkel/README.md.gz"
         echo "$prefix/share/doc/brakkel/behaviour.md.gz"
+        echo "$prefix/share/doc/brakkel/levels.md.gz"
         ;;
       libretro-brakkel)
         echo "$prefix/$CORE_DIR/brakkel_libretro.so"
@@ -195,6 +196,7 @@ $(cat "$scratch/diff.txt")"
     doc=$prefix/share/doc/brakkel
     check_compressed_as "$doc/README.md.gz" "$SOURCE/README.md"
     check_compressed_as "$doc/behaviour.md.gz" "$SOURCE/docs/behaviour.md"
+    check_compressed_as "$doc/levels.md.gz" "$SOURCE/docs/levels.md"
     check_compressed_as "$doc/changelog.Debian.gz" "$BUILD/package/changelog.Debian"
     grep -qx 'license = "MIT"' "$prefix/$CORE_INFO_DIR/brakkel_libretro.info" ||
       fail "the core's information file does not give its licence as MIT"
