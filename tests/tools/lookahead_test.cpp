@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/loader_state.h"
@@ -92,8 +93,9 @@ class TryingHost final : public RunHost {
     ++frame_;
   }
   void Hold(int key) {
-    if ((key < 0) != KeyboardKeyIsDown(left_)) (key < 0 ? KeyboardPressKey : KeyboardReleaseKey)(left_);
-    if ((key > 0) != KeyboardKeyIsDown(right_)) (key > 0 ? KeyboardPressKey : KeyboardReleaseKey)(right_);
+    for (const auto& [id, down] : {std::pair{left_, key < 0}, std::pair{right_, key > 0}}) {
+      if (down != KeyboardKeyIsDown(id)) (down ? KeyboardPressKey : KeyboardReleaseKey)(id);
+    }
   }
 
   const bool tries_;

@@ -6,6 +6,7 @@
 #include "machine/host_keyboard.h"
 #include "machine/host_link.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 #include "video/display_modes.h"
 
 namespace {
@@ -100,6 +101,9 @@ TryEnd TryFrames(const std::function<int(int)>& padKeyAt,
       if (!afterFrame(host.frame_)) return TryEnd::stopped;
     }
   } catch (const MessageReached&) {
+    return TryEnd::message;
+  } catch (const ProgramExit&) {
+    // The last level's field emptied: the program's end, with no message before it.
     return TryEnd::message;
   }
 }

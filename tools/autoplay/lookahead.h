@@ -6,7 +6,7 @@
 
 enum class TryEnd {
   stopped,  // afterFrame asked to stop
-  message,  // a message screen came up: a lost ball, or the field emptied
+  message,  // a message screen came up (a lost ball, the field emptied) or the program ended
 };
 
 // Runs RunFrame from the state now, frame 0 first. Before frame k the pad's key is
@@ -15,4 +15,5 @@ enum class TryEnd {
 // Call it only from a keyboard poll of the frame loop's own ReadControls, where the frame
 // about to be played is the try's frame 0; the key observer must be off (the script records
 // what the player pressed, not what it tried).
-TryEnd TryFrames(const std::function<int(int)>& padKeyAt, const std::function<bool(int)>& afterFrame);
+TryEnd TryFrames(const std::function<int(int)>& padKeyAt,
+                 const std::function<bool(int)>& afterFrame);
