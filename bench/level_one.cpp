@@ -5,12 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "assets/font_loader.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
-#include "game/next_random.h"
 #include "game/program_state.h"
 #include "machine/host_keyboard.h"
 #include "machine/machine.h"
@@ -28,20 +26,6 @@ void Fail(const char* what, const char* detail = "") {
 }
 
 }  // namespace
-
-void PlaySnapshot::Take() {
-  state = GameState;
-  std::memcpy(pad, PadRing, sizeof pad);
-  std::memcpy(field, BlockField, sizeof field);
-  random = randomState;
-}
-
-void PlaySnapshot::Restore() const {
-  GameState = state;
-  std::memcpy(PadRing, pad, sizeof pad);
-  std::memcpy(BlockField, field, sizeof field);
-  randomState = random;
-}
 
 void StartLevelOne(const char* folder) {
   if (chdir(folder) != 0) Fail("cannot enter the game folder ", folder);

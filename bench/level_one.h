@@ -7,22 +7,12 @@
 #include "game/game_state.h"
 #include "game/pad_ring.h"
 #include "levels/level_data.h"
+#include "tools/play_snapshot/play_snapshot.h"
 
 // Mode 4, the game's files (from `folder`) loaded, level 1 read, the ball and pad at their
 // start places, and Right held so that every frame's poll finds a key. Exits the program
 // with a message when a file or the mode is refused.
 void StartLevelOne(const char* folder);
-
-// Everything a frame changes in the play state.
-struct PlaySnapshot {
-  GameStateRecord state;
-  PadSegment pad[PAD_SEGMENTS + 1];
-  int16_t field[FIELD_ROWS + 1][FIELD_COLUMNS + 1];
-  uint32_t random;
-
-  void Take();
-  void Restore() const;
-};
 
 int BlocksInField();
 // The bytes of the sprites a level 1 frame draws: every block, the ten pad segments, the ball.

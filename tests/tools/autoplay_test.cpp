@@ -1,6 +1,6 @@
 // The player of tools/autoplay: it foresees the game frame by frame, clears the Ring Road
-// levels, writes again the very scripts kept in tests/levels/ring_road, plays another game
-// when asked to vary its aim, and refuses a script that does not clear its level.
+// levels, the last one too, writes again scripts kept in tests/levels/ring_road, plays
+// another game when asked to vary its aim, and refuses a script that does not clear its level.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -61,19 +61,47 @@ class Autoplay : public ::testing::Test {
   ScratchFolder scratch{"autoplay"};
 };
 
-// Levels with blocks above and below the ring, beside it, and lone blocks in the corners.
-TEST_F(Autoplay, ForeseesEveryFrameAndWritesTheKeptScriptAgain) {
-  for (int level : {1, 4, 6}) {
-    SCOPED_TRACE("Ring Road level " + std::to_string(level));
-    PlayerChoices choices;
-    choices.level = level;
-    const LevelPlay play = Play(choices, "level.script");
-    ASSERT_TRUE(play.cleared) << play.why;
-    EXPECT_GT(play.frames, 0);
-    EXPECT_EQ(play.strays, 0) << "the game went otherwise than the player foresaw";
-    EXPECT_EQ(FirstDifference(ReadFile(scratch / "level.script"), ReadFile(KeptScript(level))), "")
-        << "the player no longer writes the kept script " << KeptScript(level);
+// Levels with blocks above and below the ring, beside it, and lone blocks in the corners. The
+// player foresees with the game's own frame; on levels 1, 4 and 7 it writes again the very
+// scripts kept, which an earlier player wrote with a copy of the frame's rules. On level 6 it
+// chooses otherwise between two plans, and its own script must clear the level headless.
+struct KeptLevel {
+  int level;
+  bool keptAgain;
+};
+
+class AutoplayKept : public Autoplay, public ::testing::WithParamInterface<KeptLevel> {};
+
+TEST_P(AutoplayKept, ForeseesEveryFrameAndWritesTheKeptScriptAgain) {
+  const KeptLevel c = GetParam();
+  PlayerChoices choices;
+  choices.level = c.level;
+  const LevelPlay play = Play(choices, "level.script");
+  ASSERT_TRUE(play.cleared) << play.why;
+  EXPECT_GT(play.frames, 0);
+  EXPECT_EQ(play.strays, 0) << "the game went otherwise than the player foresaw";
+  if (c.keptAgain) {
+    EXPECT_EQ(FirstDifference(ReadFile(scratch / "level.script"), ReadFile(KeptScript(c.level))),
+              "")
+        << "the player no longer writes the kept script " << KeptScript(c.level);
   }
+  std::string error;
+  EXPECT_TRUE(ReplaysToTheClear((scratch / "level.script").string(), c.level, error)) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(RingRoad, AutoplayKept,
+                         ::testing::Values(KeptLevel{1, true}, KeptLevel{4, true},
+                                           KeptLevel{6, false}, KeptLevel{7, true}));
+
+// The last level's clear ends the program: a try that reaches it must not end the real game.
+TEST_F(Autoplay, ClearsTheLastLevel) {
+  PlayerChoices choices;
+  choices.level = LevelCountInPlay();
+  const LevelPlay play = Play(choices, "last.script");
+  ASSERT_TRUE(play.cleared) << play.why;
+  EXPECT_NE(play.printed, "");
+  std::string error;
+  EXPECT_TRUE(ReplaysToTheClear((scratch / "last.script").string(), choices.level, error)) << error;
 }
 
 TEST_F(Autoplay, AnotherVariationPlaysTheLevelAnotherWay) {

@@ -5,7 +5,11 @@
 #include <map>
 #include <tuple>
 
+#include "game/ball_flight.h"
+#include "game/next_random.h"
 #include "game/pad_ring.h"
+#include "levels/level_data.h"
+#include "tools/autoplay/lookahead.h"
 
 namespace {
 
@@ -14,10 +18,12 @@ constexpr int SIGHT_FRAMES = 260;
 constexpr int AFTER_FRAMES = 200;
 // Half the ring in either direction covers every place a segment can be brought to.
 constexpr int MAX_TURN_FRAMES = 46;
+constexpr int16_t SEGMENT_ORIGIN_X = 105, SEGMENT_ORIGIN_Y = 95;
+constexpr int16_t LIT = 4;
+// The random state the player without foresight supposes: any it cannot know will do.
+constexpr uint32_t GUESSED_RANDOM_STATE = 1u << 23;
 
 constexpr double LOST_SCORE = -1000;
-
-BallAt Ball(const PlayModel& m) { return {m.ballX, m.ballY, m.ballDX, m.ballDY}; }
 
 // Distance from a point to the core's rectangle (0 inside it).
 double DistanceToCore(double x, double y) {
@@ -26,29 +32,92 @@ double DistanceToCore(double x, double y) {
   return std::hypot(dx, dy);
 }
 
-// The worth of one block hit for the player: blocks taken away most, a chain grown more than
-// one begun, lit blocks put out against it. The numbers only order the choices.
-double HitWorth(const PlayModel& before, const FrameEvents& ev) {
-  if (ev.blockRow == 0) return 0;
-  if (ev.blockValue > 4) return -1;  // a lit block only bounces the ball
-  double worth = 30.0 * ev.removed - 6.0 * ev.darkened;
-  if (ev.removed == 0) {
+int BlocksLeft() {
+  int n = 0;
+  for (int r = 1; r <= FIELD_ROWS; ++r)
+    for (int c = 1; c <= FIELD_COLUMNS; ++c) n += BlockField[r][c] != 0;
+  return n;
+}
+
+// The field, the chain and the ball before a frame, to tell what the frame did to them.
+struct Before {
+  int16_t field[FIELD_ROWS + 1][FIELD_COLUMNS + 1];
+  ChainEntry chain[3];
+  int16_t chainLength;
+  BallAt ball;
+  uint32_t random;
+
+  void Take() {
+    std::copy(&BlockField[0][0], &BlockField[0][0] + sizeof field / sizeof(int16_t), &field[0][0]);
+    chainLength = GameState.chainLength;
+    for (int e = 1; e <= chainLength && e <= 2; ++e) chain[e] = ColourChain[e];
+    ball = BallNow();
+    random = randomState;
+  }
+};
+
+// The random turns a frame took: each draws one number.
+int RandomTurns(uint32_t from, uint32_t to) {
+  const uint32_t now = randomState;
+  randomState = from;
+  int turns = 0;
+  while (randomState != to && turns < 4) {
+    NextRandom();
+    ++turns;
+  }
+  randomState = now;
+  return turns;
+}
+
+// The walls the ball turned at: one turn for each direction it was at or past a wall in.
+int WallTurns(const BallAt& ball) {
+  return (ball.x <= LEFT_WALL || ball.x >= RIGHT_WALL) +
+         (ball.y <= TOP_WALL || ball.y >= BOTTOM_WALL);
+}
+
+// The worth for the player of what a frame did to the blocks: blocks taken away most, a
+// chain grown more than one begun, lit blocks put out against it, a lit block only bounces
+// the ball. The numbers only order the choices.
+double HitWorth(const Before& before) {
+  int16_t hitValue = 0;
+  int removed = 0, darkened = 0;
+  for (int r = 1; r <= FIELD_ROWS; ++r) {
+    for (int c = 1; c <= FIELD_COLUMNS; ++c) {
+      const int16_t was = before.field[r][c], is = BlockField[r][c];
+      if (was == is) continue;
+      if (was >= 1 && was <= LIT) hitValue = was;
+      if (is == 0) ++removed;
+      else if (was > LIT && is == was - LIT) ++darkened;
+    }
+  }
+  if (hitValue == 0) {
+    const bool hitLit = RandomTurns(before.random, randomState) > WallTurns(before.ball);
+    return hitLit ? -1 : 0;
+  }
+  double worth = 30.0 * removed - 6.0 * darkened;
+  if (removed == 0) {
     // Lit: better when it follows a block of its own colour.
     int same = 0;
     for (int e = 1; e <= before.chainLength; ++e) {
       const ChainEntry c = before.chain[e];
-      same += before.field[c.row][c.column] == ev.blockValue + 4;
+      same += before.field[c.row][c.column] == hitValue + LIT;
     }
     worth += same > 0 ? 10 : 4;
   }
   return worth;
 }
 
-// The frames the ring needs to bring some segment to track position p, from the plan's
-// pad as it stands after its turning.
-int FramesToReach(const PlayModel& pad, int16_t p, int16_t speed) {
-  const int16_t T = pad.track->length[0];
-  const int16_t first = pad.trackPos[1];
+bool BlockHit(const Before& before) {
+  for (int r = 1; r <= FIELD_ROWS; ++r)
+    for (int c = 1; c <= FIELD_COLUMNS; ++c)
+      if (before.field[r][c] != BlockField[r][c]) return true;
+  return RandomTurns(before.random, randomState) > WallTurns(before.ball);
+}
+
+// The frames the ring needs to bring some segment to track position p, from where it stands.
+int FramesToReach(const TrackTables& track, int16_t p, int16_t speed) {
+  const int16_t T = track.length;
+  const int16_t first = PadRing[1].trackPos;
   const int16_t last = static_cast<int16_t>(first + 4 * (PAD_SEGMENTS - 1));
   auto wrap = [T](int v) { return ((v % T) + T) % T; };
   if (wrap(p - first) <= last - first) return 0;
@@ -61,45 +130,13 @@ int FramesToReach(const PlayModel& pad, int16_t p, int16_t speed) {
 int16_t NearestTrackPos(const TrackTables& track, double x, double y) {
   int16_t best = 0;
   double bestD = 1e18;
-  for (int16_t p = 0; p < track.length[0]; ++p) {
-    const double dx = x - (track.places[0][p].screenX + 5);
-    const double dy = y - (track.places[0][p].screenY + 5);
+  for (int16_t p = 0; p < track.length; ++p) {
+    const double dx = x - (track.places[p].screenX + 5);
+    const double dy = y - (track.places[p].screenY + 5);
     const double d = dx * dx + dy * dy;
     if (d < bestD) bestD = d, best = p;
   }
   return best;
-}
-
-// Follows the ball from the frame after a meeting: the blocks it hits are worth what they do
-// for the player; it ends where the ball comes back to the ring, scored by whether the ring,
-// standing where the plan leaves it, can get there in time.
-double FollowAfterMeeting(PlayModel m, const Plan& plan, int fromFrame) {
-  double score = 0;
-  double weight = 1;
-  for (int k = 0; k < AFTER_FRAMES; ++k) {
-    const PlayModel before = m;
-    const FrameEvents ev = m.Step(plan.DeltaAt(fromFrame + k), true);
-    if (ev.lost) return score + LOST_SCORE * (k < 12 ? 1 : 0.5);
-    if (ev.emptied) return score + 2000;
-    if (ev.blockRow != 0) {
-      score += weight * HitWorth(before, ev);
-      weight *= 0.7;
-      if (m.BlocksLeft() == 0) return score + 2000;
-    }
-    // Back at the ring, coming in, after the pause.
-    if (k > PAD_HIT_PAUSE && DistanceToCore(m.ballX, m.ballY) <= 30) {
-      const double toCore = DistanceToCore(m.ballX + m.ballDX, m.ballY + m.ballDY) -
-                            DistanceToCore(m.ballX, m.ballY);
-      if (toCore < 0) {
-        const int16_t p = NearestTrackPos(*m.track, m.ballX, m.ballY);
-        const int need = FramesToReach(m, p, m.settings.padSpeed);
-        const int slack = k - need;
-        if (slack < 0) return score - 200;
-        return score + std::min(slack, 20) * 0.5 - (score == 0 ? 3 : 0);
-      }
-    }
-  }
-  return score - (score == 0 ? 3 : 0);
 }
 
 uint32_t Mix(uint32_t a, uint32_t b) {
@@ -110,97 +147,181 @@ uint32_t Mix(uint32_t a, uint32_t b) {
   return h;
 }
 
-}  // namespace
+int PadKey(int16_t delta) { return delta > 0 ? 1 : delta < 0 ? -1 : 0; }
 
-Plan ChoosePlan(const PlayModel& now, uint32_t variation) {
-  // The ball's own flight is the same whatever the ring does, until a segment meets it.
-  std::vector<PlayModel> before;  // the state at the start of each frame
-  std::vector<BallAt> foreseen;
-  int lostAt = -1;
-  PlayModel ball = now;
-  for (int j = 0; j < SIGHT_FRAMES; ++j) {
-    before.push_back(ball);
-    foreseen.push_back(Ball(ball));
-    const FrameEvents ev = ball.Step(0, true);
-    if (ev.lost || ev.emptied) {
-      lostAt = ev.lost ? j : -1;
-      break;
+// One plan tried: the ball until a segment meets it, and from there what the bounce does for
+// the player, until the ball comes back to the ring, scored by whether the ring, standing
+// where the plan leaves it, can get there in time.
+struct Try {
+  std::vector<BallAt> flight;  // the ball at the start of each frame before the meeting
+  int meetFrame = -1;
+  BallAt bounced{};            // the ball after the meeting
+  int16_t ringAt = 0;          // where the ring met it: its first segment's place
+  double worth = 0;
+  bool worthKnown = false;
+  bool lost = false;           // the flight ended in the core, no segment meeting it
+};
+
+// Whether a meeting's worth is known already: one meeting, one bounce, whichever plan made it.
+using Meetings = std::map<std::tuple<int, int16_t, float, float, float, float>, double>;
+
+Try TryPlan(const Plan& plan, const TrackTables& track, const Meetings& known, int16_t speed) {
+  Try t;
+  t.flight.push_back(BallNow());
+  double score = 0, weight = 1;
+  Before before;
+  before.Take();
+  int lastFrame = -1;
+  int blocksAfterLast = BlocksLeft();
+  const TryEnd end = TryFrames(
+      [&plan](int k) { return PadKey(plan.DeltaAt(k)); },
+      [&](int k) {
+        lastFrame = k;
+        blocksAfterLast = BlocksLeft();
+        const bool touched = GameState.padHitCountdown == PAD_HIT_PAUSE;
+        if (t.meetFrame < 0) {
+          if (!touched) {
+            t.flight.push_back(BallNow());
+            before.Take();
+            return k + 1 < SIGHT_FRAMES;
+          }
+          t.meetFrame = k;
+          t.bounced = BallNow();
+          t.ringAt = PadRing[1].trackPos;
+          const auto found =
+              known.find({k, t.ringAt, t.bounced.x, t.bounced.y, t.bounced.dx, t.bounced.dy});
+          if (found != known.end()) {
+            t.worth = found->second;
+            t.worthKnown = true;
+            return false;
+          }
+          before.Take();
+          return true;
+        }
+        const int f = k - t.meetFrame - 1;  // frames after the meeting's
+        if (BlockHit(before)) {
+          score += weight * HitWorth(before);
+          weight *= 0.7;
+          if (BlocksLeft() == 0) {
+            t.worth = score + 2000;
+            t.worthKnown = true;
+            return false;
+          }
+        }
+        before.Take();
+        // Met by the ring again: it stood where the ball came back to.
+        if (touched) {
+          t.worth = score + std::min(f, 20) * 0.5 - (score == 0 ? 3 : 0);
+          t.worthKnown = true;
+          return false;
+        }
+        // Back at the ring, coming in, after the pause.
+        const BallAt ball = BallNow();
+        if (f > PAD_HIT_PAUSE && DistanceToCore(ball.x, ball.y) <= 30) {
+          const double toCore = DistanceToCore(ball.x + ball.dx, ball.y + ball.dy) -
+                                DistanceToCore(ball.x, ball.y);
+          if (toCore < 0) {
+            const int16_t p = NearestTrackPos(track, ball.x, ball.y);
+            const int need = FramesToReach(track, p, speed);
+            const int slack = f - need;
+            t.worth = slack < 0 ? score - 200
+                                : score + std::min(slack, 20) * 0.5 - (score == 0 ? 3 : 0);
+            t.worthKnown = true;
+            return false;
+          }
+        }
+        if (f + 1 < AFTER_FRAMES) return true;
+        t.worth = score - (score == 0 ? 3 : 0);
+        t.worthKnown = true;
+        return false;
+      });
+  if (end == TryEnd::message) {
+    if (t.meetFrame < 0) {
+      t.lost = true;
+    } else if (!t.worthKnown) {
+      // The message after a meeting: the field emptied, or the ball lost in the core.
+      const int f = lastFrame + 1 - t.meetFrame - 1;
+      t.worth = blocksAfterLast == 0 ? score + 2000 : score + LOST_SCORE * (f < 12 ? 1 : 0.5);
+      t.worthKnown = true;
     }
   }
-  foreseen.push_back(Ball(ball));
-  const int sight = static_cast<int>(before.size());
-  const int16_t speed = now.settings.padSpeed;
+  return t;
+}
 
+}  // namespace
+
+void TrackTables::Build() {
+  SetPadTrackSize(PAD_START_RADIUS);
+  length = TrackLength();
+  for (int16_t p = 0; p < length; ++p) {
+    const TrackPlace place = PlaceOnTrack(p);
+    places[p] = {static_cast<int16_t>(place.x + SEGMENT_ORIGIN_X),
+                 static_cast<int16_t>(place.y + SEGMENT_ORIGIN_Y)};
+  }
+}
+
+BallAt BallNow() { return {GameState.ballX, GameState.ballY, GameState.ballDX, GameState.ballDY}; }
+
+Plan ChoosePlan(const TrackTables& track, uint32_t variation, bool foresight) {
+  const uint32_t gameRandom = randomState;
+  if (!foresight) randomState = GUESSED_RANDOM_STATE;
+  const int16_t speed = GameSettings.padSpeed;
   Plan best;
   best.score = -1e18;
   bool anyMeets = false;
-  // One meeting (its frame, the segment, its place) gives one bounce, whichever plan made it.
-  std::map<std::tuple<int, int, int16_t, int16_t, int16_t>, double> worthOfMeeting;
+  Meetings worthOfMeeting;
+  std::vector<BallAt> flight;  // the longest flight seen without a meeting
+  bool lostAhead = false;
   for (int dir = -1; dir <= 1; dir += 2) {
     for (int turn = (dir < 0 ? 1 : 0); turn <= MAX_TURN_FRAMES; ++turn) {
       Plan plan;
       plan.delta = static_cast<int16_t>(dir * speed);
       plan.frames = turn;
-      PlayModel pad = now;
-      int segment = 0;
-      int j = 0;
-      PlayModel padBefore = pad;
-      for (; j < sight; ++j) {
-        padBefore = pad;
-        segment = pad.MovePad(plan.DeltaAt(j), before[j].ballX, before[j].ballY);
-        if (segment != 0) break;
+      Try t = TryPlan(plan, track, worthOfMeeting, speed);
+      if (t.meetFrame < 0) {
+        if (t.flight.size() > flight.size()) flight = t.flight;
+        lostAhead = lostAhead || t.lost;
+        continue;
       }
-      if (segment == 0) continue;
-      // A segment that meets the ball at the wall's edge of the core comes too late.
-      if (lostAt >= 0 && j >= lostAt) continue;
-      plan.meetFrame = j;
-      const auto key = std::make_tuple(j, segment, pad.placed[segment].normalAngle,
-                                       pad.placed[segment].screenX, pad.placed[segment].screenY);
-      auto found = worthOfMeeting.find(key);
-      if (found == worthOfMeeting.end()) {
-        PlayModel meeting = before[j];
-        for (int i = 1; i <= PAD_SEGMENTS; ++i) {
-          meeting.trackPos[i] = padBefore.trackPos[i];
-          meeting.placed[i] = padBefore.placed[i];
-        }
-        meeting.padRadius = padBefore.padRadius;
-        meeting.padHitCountdown = padBefore.padHitCountdown;
-        const FrameEvents ev = meeting.Step(plan.DeltaAt(j));
-        double worth = ev.padTouch == 0 ? LOST_SCORE : FollowAfterMeeting(meeting, plan, j + 1);
-        found = worthOfMeeting.emplace(key, worth).first;
-      }
-      plan.score = found->second - 0.02 * turn;
+      plan.meetFrame = t.meetFrame;
+      worthOfMeeting.emplace(std::make_tuple(t.meetFrame, t.ringAt, t.bounced.x, t.bounced.y,
+                                             t.bounced.dx, t.bounced.dy),
+                             t.worth);
+      plan.score = t.worth - 0.02 * turn;
       if (variation != 0) {
-        plan.score += (Mix(variation, static_cast<uint32_t>(j * 64 + segment)) % 1000) / 100.0;
+        const auto heading = static_cast<uint32_t>(VectorAngle(t.bounced.dx, t.bounced.dy) + 90);
+        const uint32_t meeting = static_cast<uint32_t>(t.meetFrame * 512) + heading;
+        plan.score += (Mix(variation, meeting) % 1000) / 100.0;
       }
       anyMeets = true;
       if (plan.score > best.score) {
-        plan.foreseen.assign(foreseen.begin(), foreseen.begin() + j + 1);
+        plan.foreseen = std::move(t.flight);
         best = plan;
       }
     }
   }
+  randomState = gameRandom;
   if (anyMeets) return best;
 
   // Nothing meets the ball in sight: bring the ring to where it will come in.
   Plan wait;
-  wait.lostAhead = lostAt >= 0;
+  wait.lostAhead = lostAhead;
   int approach = -1;
-  for (int j = 0; j < sight; ++j) {
-    if (DistanceToCore(before[j].ballX, before[j].ballY) <= 30) {
-      approach = j;
+  for (size_t j = 0; j < flight.size(); ++j) {
+    if (DistanceToCore(flight[j].x, flight[j].y) <= 30) {
+      approach = static_cast<int>(j);
       break;
     }
   }
-  const int look = approach >= 0 ? approach : sight - 1;
-  const int16_t p = NearestTrackPos(*now.track, before[look].ballX, before[look].ballY);
-  const int16_t T = now.track->length[0];
-  const int16_t middle = now.trackPos[MIDDLE_SEGMENT];
+  const int look = approach >= 0 ? approach : static_cast<int>(flight.size()) - 1;
+  const int16_t p = NearestTrackPos(track, flight[look].x, flight[look].y);
+  const int16_t T = track.length;
+  const int16_t middle = PadRing[MIDDLE_SEGMENT].trackPos;
   const int ahead = (((p - middle) % T) + T) % T;
   const int need = ahead <= T / 2 ? ahead : ahead - T;
   wait.delta = static_cast<int16_t>(need >= 0 ? speed : -speed);
   wait.frames = std::min(MAX_TURN_FRAMES, std::abs(need) / speed);
-  const int shown = std::min(sight, 8);
-  wait.foreseen.assign(foreseen.begin(), foreseen.begin() + shown + 1);
+  const size_t shown = std::min<size_t>(flight.size(), 9);
+  wait.foreseen.assign(flight.begin(), flight.begin() + static_cast<long>(shown));
   return wait;
 }

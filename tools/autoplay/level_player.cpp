@@ -114,13 +114,14 @@ class AutoplayHost final : public RunHost {
     if (program.play.traceFrame - lastTouchFrame_ > TRAPPED_FRAMES) {
       Fail("the ball was held away from the ring by blocks and walls");
     }
-    PlayModel now = PlayModel::FromGame(track_);
-    now.knowsRandom = foresight_;
-    const BallAt ball{now.ballX, now.ballY, now.ballDX, now.ballDY};
+    const BallAt ball = BallNow();
     const bool planned = frameInPlan_ < plan_.foreseen.size();
     if (planned && !(plan_.foreseen[frameInPlan_] == ball)) ++outcome.strays;
     if (!planned || !(plan_.foreseen[frameInPlan_] == ball)) {
-      plan_ = ChoosePlan(now, variation_);
+      // The script holds what the player pressed, not what it tried.
+      SetKeyEventObserver(nullptr);
+      plan_ = ChoosePlan(track_, variation_, foresight_);
+      SetKeyEventObserver(Record);
       frameInPlan_ = 0;
     }
     const int16_t delta = plan_.DeltaAt(static_cast<int>(frameInPlan_));

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/autoplay/play_model.h"
+#include "tools/autoplay/aim.h"
 
 struct PlayerChoices {
   int level = 1;           // of the levels in play (PlayLevelSet, or the built-in five)
   uint32_t variation = 0;  // 0 aims plainly; another value plays another way (aim.h)
-  bool foresight = true;   // reads the game's random state (play_model.h)
+  bool foresight = true;   // reads the game's random state (aim.h)
 };
 
 struct LevelPlay {
