@@ -61,37 +61,27 @@ class Autoplay : public ::testing::Test {
   ScratchFolder scratch{"autoplay"};
 };
 
-// Levels with blocks above and below the ring, beside it, and lone blocks in the corners. The
-// player foresees with the game's own frame; on levels 1, 4 and 7 it writes again the very
-// scripts kept, which an earlier player wrote with a copy of the frame's rules. On level 6 it
-// chooses otherwise between two plans, and its own script must clear the level headless.
-struct KeptLevel {
-  int level;
-  bool keptAgain;
-};
-
-class AutoplayKept : public Autoplay, public ::testing::WithParamInterface<KeptLevel> {};
+// Levels with blocks above and below the ring, beside it, and lone blocks in the corners: the
+// player foresees with the game's own frame and writes again the very scripts kept, and its
+// script clears the level headless.
+class AutoplayKept : public Autoplay, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AutoplayKept, ForeseesEveryFrameAndWritesTheKeptScriptAgain) {
-  const KeptLevel c = GetParam();
+  const int level = GetParam();
   PlayerChoices choices;
-  choices.level = c.level;
+  choices.level = level;
   const LevelPlay play = Play(choices, "level.script");
   ASSERT_TRUE(play.cleared) << play.why;
   EXPECT_GT(play.frames, 0);
   EXPECT_EQ(play.strays, 0) << "the game went otherwise than the player foresaw";
-  if (c.keptAgain) {
-    EXPECT_EQ(FirstDifference(ReadFile(scratch / "level.script"), ReadFile(KeptScript(c.level))),
-              "")
-        << "the player no longer writes the kept script " << KeptScript(c.level);
-  }
+  EXPECT_EQ(FirstDifference(ReadFile(scratch / "level.script"), ReadFile(KeptScript(level))), "")
+      << "the player no longer writes the kept script " << KeptScript(level);
   std::string error;
-  EXPECT_TRUE(ReplaysToTheClear((scratch / "level.script").string(), c.level, error)) << error;
+  EXPECT_TRUE(ReplaysToTheClear((scratch / "level.script").string(), level, error)) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(RingRoad, AutoplayKept,
-                         ::testing::Values(KeptLevel{1, true}, KeptLevel{4, true},
-                                           KeptLevel{6, false}, KeptLevel{7, true}));
+                         ::testing::Values(1, 4, 6, 7));
 
 // The last level's clear ends the program: a try that reaches it must not end the real game.
 TEST_F(Autoplay, ClearsTheLastLevel) {
