@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "bench/level_one.h"
-#include "game/frame_loop.h"
 #include "game/program_entry.h"
 #include "hosts/libretro/core_game.h"
 #include "hosts/common/script.h"
@@ -250,13 +249,7 @@ BENCHMARK(BM_CoreFrameInPlay)->UseRealTime()->Unit(benchmark::kMicrosecond);
 void BM_HeadlessFrameOfLevelOne(benchmark::State& state) {
   DosUseCurrentFolder();
   StartLevelOne(BRAKKEL_RUN_DIR);
-  RunFrame();  // takes the held key into the machine
-  PlaySnapshot start;
-  start.Take();
-  for (auto _ : state) {
-    RunFrame();
-    start.Restore();
-  }
+  PlayLevelOneFrames(state);
 }
 BENCHMARK(BM_HeadlessFrameOfLevelOne)->Unit(benchmark::kMicrosecond);
 

@@ -7,19 +7,12 @@
 #include <vector>
 
 #include "bench/level_one.h"
-#include "game/frame_loop.h"
 
 namespace {
 
 void BM_FrameOfLevelOne(benchmark::State& state) {
   StartLevelOne(BRAKKEL_RUN_DIR);
-  RunFrame();  // takes the held key into the machine
-  PlaySnapshot start;
-  start.Take();
-  for (auto _ : state) {
-    RunFrame();
-    start.Restore();
-  }
+  PlayLevelOneFrames(state);
   state.counters["blocks"] = BlocksInField();
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);

@@ -9,6 +9,7 @@
 #include "assets/font_loader.h"
 #include "assets/palette_loader.h"
 #include "assets/sprite_table.h"
+#include "game/frame_loop.h"
 #include "game/program_state.h"
 #include "machine/host_keyboard.h"
 #include "machine/machine.h"
@@ -64,3 +65,12 @@ std::vector<int> SpriteSizes() {
   return sizes;
 }
 
+void PlayLevelOneFrames(benchmark::State& state) {
+  RunFrame();  // takes the held key into the machine
+  PlaySnapshot start;
+  start.Take();
+  for (auto _ : state) {
+    RunFrame();
+    start.Restore();
+  }
+}

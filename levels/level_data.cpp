@@ -3,6 +3,7 @@
 // place, read the same way item by item.
 #include "levels/level_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <optional>
@@ -221,3 +222,15 @@ void PlayLevelSet(const LevelSet& set) {
 void PlayBuiltInLevels() { setInPlay.reset(); }
 
 const LevelSet* LevelSetInPlay() { return setInPlay ? &*setInPlay : nullptr; }
+
+LevelSet LevelsInPlay() {
+  if (setInPlay) return *setInPlay;
+  LevelSet set;
+  for (const BuiltInLevel& level : Levels) {
+    LevelLayout layout;
+    layout.name = level.name;
+    std::copy(&level.cells[0][0], &level.cells[0][0] + CELLS_PER_LEVEL, &layout.cells[0][0]);
+    set.levels.push_back(layout);
+  }
+  return set;
+}

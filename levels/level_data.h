@@ -25,4 +25,6 @@ int16_t LevelCountInPlay();
 // starts; the program state's checks follow the set in play). The set is copied.
 void PlayLevelSet(const LevelSet& set);
 void PlayBuiltInLevels();
-const LevelSet* LevelSetInPlay();  // null with the built-in levels
+const LevelSet* LevelSetInPlay();
+// The levels in play, built-in or a set's, as a set (the read position stays where it is).
+LevelSet LevelsInPlay();  // null with the built-in levels

@@ -39,25 +39,6 @@ constexpr uint8_t TRANSPARENT_INDEX = 0;
 std::string checkedText;
 int64_t checkedLine = 0;
 
-// The levels in play as the game reads them, as a set (the read position moves: only in a
-// run of its own).
-LevelSet LevelsInPlayAsASet() {
-  LevelSet set;
-  const int16_t count = ReadLevelCount();
-  for (int16_t n = 1; n <= count; ++n) {
-    LevelLayout level;
-    level.name = ReadLevelName();
-    ReadLevelGrid();
-    for (int row = 1; row <= FIELD_ROWS; ++row) {
-      for (int column = 1; column <= FIELD_COLUMNS; ++column) {
-        level.cells[row - 1][column - 1] = BlockField[row][column];
-      }
-    }
-    set.levels.push_back(level);
-  }
-  return set;
-}
-
 }  // namespace
 
 int HandBlockArtToPage() {
@@ -96,8 +77,7 @@ int HandBlockArtToPage() {
   }
   WebBlockArt(reinterpret_cast<const uint8_t*>(rgba.data()), BLOCK_COLOURS, width, height);
   ResetProgramState();
-  WebBuiltInLevels(LevelSetText(LevelsInPlayAsASet()).c_str());
-  ResetProgramState();
+  WebBuiltInLevels(LevelSetText(LevelsInPlay()).c_str());
   return 0;
 }
 

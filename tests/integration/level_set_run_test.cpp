@@ -16,23 +16,10 @@
 
 namespace {
 
-// The built-in five as the game reads them, as a set.
+// The built-in five as a set.
 LevelSet BuiltInLevelsAsASet() {
-  ResetProgramState();
   PlayBuiltInLevels();
-  LevelSet set;
-  const int16_t count = ReadLevelCount();
-  for (int16_t n = 1; n <= count; ++n) {
-    LevelLayout level;
-    level.name = ReadLevelName();
-    ReadLevelGrid();
-    for (int row = 1; row <= FIELD_ROWS; ++row)
-      for (int column = 1; column <= FIELD_COLUMNS; ++column)
-        level.cells[row - 1][column - 1] = BlockField[row][column];
-    set.levels.push_back(level);
-  }
-  ResetProgramState();
-  return set;
+  return LevelsInPlay();
 }
 
 // A level's grid as the trace's field shows it: the 238 cells' digits, row by row.

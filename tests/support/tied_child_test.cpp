@@ -84,8 +84,8 @@ TEST(TiedChild, WhatItStartedInItsGroupGoesWithIt) {
     bool endedByTest;
   };
   const Case cases[] = {
-      {"ended by the test", "sleep 1000 & echo $! > pid.txt; wait", true},
-      {"ended by itself", "sleep 1000 & echo $! > pid.txt", false},
+      {"ended by the test", "tail -f /dev/null & echo $! > pid.txt; wait", true},
+      {"ended by itself", "tail -f /dev/null & echo $! > pid.txt", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,9 +115,10 @@ TEST(TiedChild, IsEndedBySigtermOrAfterTheGraceBySigkill) {
     const char* outcome;
   };
   const Case cases[] = {
-      {"one that takes SIGTERM", "echo ready; exec sleep 1000", "SIGTERM", "killed by signal 15"},
-      // The shell and its sleep both ignore SIGTERM, as a program hung in a loop does.
-      {"one that ignores it", "trap '' TERM; echo ready; while :; do sleep 1; done", "SIGKILL",
+      {"one that takes SIGTERM", "echo ready; exec tail -f /dev/null", "SIGTERM",
+       "killed by signal 15"},
+      // The ignored SIGTERM goes on ignored through exec, as in a program hung in a loop.
+      {"one that ignores it", "trap '' TERM; echo ready; exec tail -f /dev/null", "SIGKILL",
        "killed by signal 9"},
   };
   for (const Case& c : cases) {
@@ -137,7 +138,7 @@ TEST(TiedChild, IsEndedBySigtermOrAfterTheGraceBySigkill) {
 // Ctrl+C typed on its terminal reaches it as from a keyboard: it leads the terminal's session.
 TEST(TiedChild, OnATerminalOfItsOwnTakesCtrlCTypedThere) {
   TiedChild child(ChildStart{
-      .args = {"sh", "-c", "trap 'echo interrupted; exit 3' INT; echo ready; while :; do sleep 1; done"},
+      .args = {"sh", "-c", "trap 'echo interrupted; exit 3' INT; echo ready; tail -f /dev/null & wait"},
       .terminal = true});
   ASSERT_TRUE(child.Started()) << child.Outcome();
   ASSERT_GE(child.Terminal(), 0);
@@ -169,7 +170,7 @@ TEST(TiedChild, DiesWithTheTestProcess) {
   ASSERT_GE(test, 0);
   if (test == 0) {
     close(pipeFds[0]);
-    const TiedChild child(ChildStart{.args = {"sleep", "1000"}});
+    const TiedChild child(ChildStart{.args = {"tail", "-f", "/dev/null"}});
     const pid_t pid = child.Pid();
     _exit(write(pipeFds[1], &pid, sizeof pid) == sizeof pid ? 0 : 1);
   }
