@@ -1,9 +1,10 @@
-// The transparent blit's row: the non-zero bytes of a source run stored over a destination,
-// the destination left where the source is 0. Sixteen bytes at a time with SSE2 where the
-// compiler targets it (every x86-64), the plain loop elsewhere (the page's WebAssembly);
-// tests/video/non_zero_bytes_test.cpp holds the two to the same bytes.
+// The blits' rows: the non-zero bytes of a source run stored over a destination, the
+// destination left where the source is 0, and the plain copy of a run. Sixteen bytes at a
+// time with SSE2 where the compiler targets it (every x86-64), the plain loops elsewhere (the
+// page's WebAssembly); tests/video/non_zero_bytes_test.cpp holds the two to the same bytes.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -82,4 +83,84 @@ inline void CopyNonZeroBytes(uint8_t* to, const uint8_t* from, int count) {
 #else
   CopyNonZeroBytesPlain(to, from, count);
 #endif
+}
+
+// A short run copied whole, in the same overlapping pieces: a call to memcpy for each row
+// of a block costs more than the row.
+inline void CopyRowBytes(uint8_t* to, const uint8_t* from, int count) {
+#if defined(__SSE2__)
+  if (count >= 16) {
+    const int tail = count - 16;
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + tail));
+    for (int c = 0; c < tail; c += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + c)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + tail), last);
+    return;
+  }
+#endif
+  std::memcpy(to, from, static_cast<size_t>(count));
+}
+
+#if defined(__SSE2__)
+template <int pieceBytes>
+__m128i LoadPiece(const uint8_t* at) {
+  if constexpr (pieceBytes == 16) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  } else {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+  }
+}
+template <int pieceBytes>
+void StorePiece(uint8_t* at, __m128i piece) {
+  if constexpr (pieceBytes == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), piece);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), piece);
+  }
+}
+
+// Rows of pieceBytes to 2 x pieceBytes bytes: a piece at the start and one ending at the
+// end, both read before either is stored.
+template <int pieceBytes, bool skipZero>
+void CopyRowsInTwoPieces(uint8_t* to, std::ptrdiff_t toStride, const uint8_t* from,
+                         std::ptrdiff_t fromStride, int width, int height) {
+  const int tail = width - pieceBytes;
+  for (int r = 0; r < height; ++r, to += toStride, from += fromStride) {
+    __m128i first = LoadPiece<pieceBytes>(from);
+    __m128i last = LoadPiece<pieceBytes>(from + tail);
+    if constexpr (skipZero) {
+      first = MergeNonZeroBytes(first, LoadPiece<pieceBytes>(to));
+      last = MergeNonZeroBytes(last, LoadPiece<pieceBytes>(to + tail));
+    }
+    StorePiece<pieceBytes>(to, first);
+    StorePiece<pieceBytes>(to + tail, last);
+  }
+}
+#endif
+
+// `height` rows of `width` bytes, `fromStride` and `toStride` apart, copied whole (skipZero
+// false) or only where the source is not 0. The game's images are 10 and 20 pixels wide:
+// two pieces a row, the row's length looked at once for all its rows, not once a row.
+template <bool skipZero>
+void CopyRows(uint8_t* to, std::ptrdiff_t toStride, const uint8_t* from,
+              std::ptrdiff_t fromStride, int width, int height) {
+#if defined(__SSE2__)
+  if (width >= 16 && width <= 32) {
+    CopyRowsInTwoPieces<16, skipZero>(to, toStride, from, fromStride, width, height);
+    return;
+  }
+  if (width >= 8 && width < 16) {
+    CopyRowsInTwoPieces<8, skipZero>(to, toStride, from, fromStride, width, height);
+    return;
+  }
+#endif
+  for (int r = 0; r < height; ++r, to += toStride, from += fromStride) {
+    if constexpr (skipZero) {
+      CopyNonZeroBytes(to, from, width);
+    } else {
+      CopyRowBytes(to, from, width);
+    }
+  }
 }

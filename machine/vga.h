@@ -138,7 +138,7 @@ struct Vga {
       if constexpr (skipZero) {
         CopyNonZeroBytes(to, source, width);
       } else {
-        std::memcpy(to, source, static_cast<size_t>(width));
+        CopyRowBytes(to, source, width);
       }
     }
     template <bool skipZero>
@@ -163,10 +163,8 @@ struct Vga {
       const uint32_t last =
           start + static_cast<uint32_t>(height - 1) * lineBytes + (firstPlane + width - 1) / 4;
       if (last < PLANE_BYTES) [[likely]] {
-        uint8_t* to = bytes + 4 * std::size_t{start} + firstPlane;
-        for (int r = 0; r < height; ++r, to += 4 * std::size_t{lineBytes}, image += stride) {
-          CopyRun<skipZero>(to, image, width);
-        }
+        CopyRows<skipZero>(bytes + 4 * std::size_t{start} + firstPlane,
+                           4 * std::ptrdiff_t{lineBytes}, image, stride, width, height);
         return;
       }
       for (int r = 0; r < height; ++r) {

@@ -20,6 +20,10 @@ struct DisplayTiming {
   uint64_t linesPerFrame;
   uint64_t retraceFirstLine;  // the first line in retrace
   uint64_t retraceEndLine;    // the first line after it
+  // A line lasts lineTimeNumerator / lineTimeDenominator picoseconds: dotsPerLine x 10^12 /
+  // dotClockHz in lowest terms, so the line times mostly fit in 64 bits.
+  uint64_t lineTimeNumerator;
+  uint64_t lineTimeDenominator;
 
   static DisplayTiming FromRegisters(uint8_t miscOutput, const VgaSequencer& sequencer,
                                      const VgaCrtController& crtc);

@@ -2,6 +2,7 @@
 // Under the registers every blit of the game has, the model takes the four passes a row at a
 // time, which comes to the same bytes.
 #include <algorithm>
+#include <cstring>
 
 #include "machine/ports.h"
 #include "video/display_modes.h"
@@ -86,12 +87,25 @@ void BlitTransparentEach(const ImageAt* images, int count, int16_t width, int16_
   const uint16_t drawOffset = VideoState.drawOffset;
   const auto writer = vga.RowWriter();
   int lastFirstPlane = 0;
+  // An image with no transparent pixel (every block) is stored whole, which reads nothing of
+  // the page; a run mostly repeats one image, so it is looked at only where the image changes.
+  const uint8_t* lookedAt = nullptr;
+  bool whole = false;
   for (int i = 0; i < count; ++i) {
     const auto x = static_cast<uint16_t>(images[i].x), y = static_cast<uint16_t>(images[i].y);
     const auto start = static_cast<uint16_t>(drawOffset + y * lineBytes + x / 4);
     lastFirstPlane = x % 4;
-    writer.WriteRows<true>(start, lastFirstPlane, images[i].image, width, width, height,
-                           lineBytes);
+    if (images[i].image != lookedAt) {
+      lookedAt = images[i].image;
+      whole = std::memchr(lookedAt, 0, static_cast<size_t>(width) * height) == nullptr;
+    }
+    if (whole) {
+      writer.WriteRows<false>(start, lastFirstPlane, images[i].image, width, width, height,
+                              lineBytes);
+    } else {
+      writer.WriteRows<true>(start, lastFirstPlane, images[i].image, width, width, height,
+                             lineBytes);
+    }
   }
   outw(PORT_SEQUENCER_INDEX, static_cast<uint16_t>((1 << (lastFirstPlane + 3) % 4) << 8 | 0x02));
 }

@@ -159,7 +159,8 @@ TEST_P(BlitWriters, EqualFourPlanePassesOfByteWrites) {
 
 // Several images of one size drawn at once: the bytes and registers of BlitTransparent of
 // each in turn. They overlap and start in different planes, so the order shows, and the last
-// one's plane is the Map Mask left behind.
+// one's plane is the Map Mask left behind. The first image has no transparent pixel, as a
+// block has, and comes again after one that has.
 TEST_P(BlitWriters, EachEqualsTheTransparentBlitsInTurn) {
   const BlitRegisterCase c = GetParam();
   ASSERT_EQ(OpenMode(4), -1);
@@ -172,11 +173,15 @@ TEST_P(BlitWriters, EachEqualsTheTransparentBlitsInTurn) {
   std::vector<std::vector<uint8_t>> images(3, std::vector<uint8_t>(width * height));
   for (int k = 0; k < 3; ++k) {
     for (int i = 0; i < width * height; ++i) {
-      images[k][i] = (i + k) % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7 + k * 50 + 1);
+      images[k][i] = k == 0            ? static_cast<uint8_t>(1 + i * 7 % 255)
+                     : (i + k) % 3 == 0 ? 0
+                                        : static_cast<uint8_t>(i * 7 + k * 50 + 1);
     }
   }
   const ImageAt places[] = {{images[0].data(), c.x, c.y},
                             {images[1].data(), static_cast<int16_t>(c.x + 3), c.y},
+                            {images[0].data(), static_cast<int16_t>(c.x + 2),
+                             static_cast<int16_t>(c.y + 1)},
                             {images[2].data(), static_cast<int16_t>(c.x + 1),
                              static_cast<int16_t>(c.y + 2)}};
   const MachineMemory start = TakeMemory();
@@ -190,7 +195,7 @@ TEST_P(BlitWriters, EachEqualsTheTransparentBlitsInTurn) {
 
   PutMemory(start);
   outw(PORT_SEQUENCER_INDEX, 0x0F02);
-  BlitTransparentEach(places, 3, static_cast<int16_t>(width), height);
+  BlitTransparentEach(places, 4, static_cast<int16_t>(width), height);
   EXPECT_TRUE(ChangedBytes(expected.planes).empty());
   EXPECT_EQ(vga.memory.latches, expected.latches);
   EXPECT_EQ(vga.sequencer.registers[SEQ_MAP_MASK], expectedMapMask);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +112,53 @@ TEST(NonZeroBytes, RowsThatEndAtTheEndOfTheirBuffers) {
     for (int c = 0; c < width; ++c) {
       ASSERT_EQ(sse2[c], plain[c]) << "byte " << c << " of " << width;
       ASSERT_EQ(plain[c], c % 3 == 1 ? c : 200 + c) << "byte " << c << " of " << width;
+    }
+  }
+}
+
+// Rows of an image at once, whole or only the non-zero bytes, against the row loop: every
+// width to 40 (each way the two-piece rows and the rest are taken), several rows apart in a
+// destination of noise, which is exactly as long as the rows reach, as the source is, so a
+// read or write past either end is a fault the address sanitizer names.
+TEST(NonZeroBytes, RowsAtOnceEqualTheRowLoop) {
+  uint32_t state = 5;
+  for (const bool skipZero : {false, true}) {
+    for (int width = 0; width <= 40; ++width) {
+      for (const int height : {1, 2, 12}) {
+        for (const int gap : {0, 3, 300}) {
+          const int toStride = width + gap, fromStride = width + gap % 7;
+          const int toBytes = (height - 1) * toStride + width;
+          const int fromBytes = (height - 1) * fromStride + width;
+          auto source = std::make_unique<uint8_t[]>(std::max(fromBytes, 1));
+          auto expected = std::make_unique<uint8_t[]>(std::max(toBytes, 1));
+          auto rows = std::make_unique<uint8_t[]>(std::max(toBytes, 1));
+          for (int i = 0; i < fromBytes; ++i) {
+            source[i] = Next(state) % 3 == 0 ? 0 : static_cast<uint8_t>(Next(state));
+          }
+          for (int i = 0; i < toBytes; ++i) {
+            expected[i] = rows[i] = static_cast<uint8_t>(Next(state));
+          }
+          for (int r = 0; r < height; ++r) {
+            uint8_t* to = expected.get() + r * toStride;
+            const uint8_t* from = source.get() + r * fromStride;
+            if (skipZero) {
+              CopyNonZeroBytesPlain(to, from, width);
+            } else {
+              std::memcpy(to, from, static_cast<size_t>(width));
+            }
+          }
+          if (skipZero) {
+            CopyRows<true>(rows.get(), toStride, source.get(), fromStride, width, height);
+          } else {
+            CopyRows<false>(rows.get(), toStride, source.get(), fromStride, width, height);
+          }
+          for (int i = 0; i < toBytes; ++i) {
+            ASSERT_EQ(rows[i], expected[i])
+                << (skipZero ? "non-zero" : "whole") << " rows of " << width << ", " << height
+                << " rows " << toStride << " apart: byte " << i;
+          }
+        }
+      }
     }
   }
 }

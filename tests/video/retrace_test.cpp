@@ -2,6 +2,10 @@
 // start of each retrace and each frame latching what the scan-out shows.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <string>
+
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
 #include "machine/ports.h"
@@ -201,5 +205,43 @@ TEST(DisplayTimingTest, RetraceRunsUntilTheLineMatchingTheLowBitsOfElevenHex) {
   const int64_t time = 123'456'789'012;
   EXPECT_LE(u.LineStart(u.LineAt(time)), time);
   EXPECT_GT(u.LineStart(u.LineAt(time) + 1), time);
+}
+// The line times in lowest terms, in 64 bits where they fit, against the plain sums in 128
+// bits: both dot clocks, a narrow line and the game's, and the lines and times on each side
+// of where the 64-bit products run out, up to the end of the clock.
+TEST(DisplayTimingTest, LineTimesEqualTheSumsInFull) {
+  constexpr unsigned __int128 PS = 1'000'000'000'000;
+  for (const uint8_t miscOutput : {uint8_t{0xE3}, uint8_t{0xE7}}) {
+    for (const uint8_t horizontalTotal : {uint8_t{0x00}, uint8_t{0x5F}, uint8_t{0xFF}}) {
+      VgaSequencer sequencer;
+      sequencer.registers[SEQ_CLOCKING_MODE] = 0x01;
+      VgaCrtController crtc;
+      crtc.registers[CRTC_HORIZONTAL_TOTAL] = horizontalTotal;
+      crtc.registers[CRTC_VERTICAL_TOTAL] = 0x0B;
+      const DisplayTiming t = DisplayTiming::FromRegisters(miscOutput, sequencer, crtc);
+      SCOPED_TRACE(std::to_string(t.dotClockHz) + " Hz, " + std::to_string(t.dotsPerLine) +
+                   " dots a line");
+      const uint64_t lineEdge = UINT64_MAX / t.lineTimeNumerator;
+      const uint64_t lastLine = static_cast<uint64_t>(
+          static_cast<unsigned __int128>(INT64_MAX) * t.dotClockHz / (t.dotsPerLine * PS));
+      for (const uint64_t line : {uint64_t{0}, uint64_t{1}, uint64_t{527}, uint64_t{1007 * 527},
+                                  lineEdge - 1, lineEdge, lineEdge + 1, lastLine - 1, lastLine}) {
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(line) * t.dotsPerLine * PS;
+        EXPECT_EQ(t.LineStart(line),
+                  static_cast<int64_t>((scaled + t.dotClockHz - 1) / t.dotClockHz))
+            << "line " << line;
+      }
+      const auto timeEdge = static_cast<int64_t>(UINT64_MAX / t.lineTimeDenominator);
+      for (const int64_t time :
+           {int64_t{-5}, int64_t{0}, int64_t{1}, t.LineStart(528) - 1, t.LineStart(528),
+            timeEdge - 1, timeEdge, timeEdge + 1, t.LineStart(lastLine), INT64_MAX}) {
+        const uint64_t expected =
+            time <= 0 ? 0
+                      : static_cast<uint64_t>(static_cast<unsigned __int128>(time) *
+                                              t.dotClockHz / (t.dotsPerLine * PS));
+        EXPECT_EQ(t.LineAt(time), expected) << "time " << time;
+      }
+    }
+  }
 }
 }  // namespace
