@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "assets/sprite_table.h"
 #include "game/ball_flight.h"
@@ -70,14 +71,32 @@ UnitCircle UnitCircleOf(int16_t a) {
   return TabledUnitCircle(a);
 }
 
+// Where each section starts on a track of the present size. No start depends on the
+// position, so a frame's ten segments share one set.
+static_assert([] {
+  for (const TrackSection& section : TrackSections)
+    if (section.start.a != 0) return false;
+  return true;
+}());
+struct SectionStarts {
+  int16_t at[std::size(TrackSections)];
+};
+SectionStarts SectionStartsNow() {
+  SectionStarts starts{};
+  for (size_t i = 0; i < std::size(TrackSections); ++i)
+    starts.at[i] = TrackSections[i].start.Of(0, GameState.padArcLength, GameState.padRadius);
+  return starts;
+}
+
 // Inline in the frame's loop: called out of line, its result goes back through the stack
 // in pieces too small for the load that takes it, which stalls every segment.
-[[gnu::always_inline]] inline TrackPlace PlaceOnTrackInline(int16_t p) {
+[[gnu::always_inline]] inline TrackPlace PlaceOnTrackInline(int16_t p,
+                                                            const SectionStarts& starts) {
   const int16_t r = GameState.padRadius;
   const int16_t L = GameState.padArcLength;
   const TrackSection* section = &TrackSections[0];
-  for (const TrackSection& candidate : TrackSections)
-    if (candidate.start.Of(p, L, r) <= p) section = &candidate;
+  for (size_t i = 0; i < std::size(TrackSections); ++i)
+    if (starts.at[i] <= p) section = &TrackSections[i];
 
   if (!section->arc)
     return {section->runX.Of(p, L, r), section->runY.Of(p, L, r), section->runNormal};
@@ -104,18 +123,19 @@ int16_t TrackLength() {
   return static_cast<int16_t>(4 * GameState.padArcLength + TRACK_FIXED_UNITS);
 }
 
-TrackPlace PlaceOnTrack(int16_t p) { return PlaceOnTrackInline(p); }
+TrackPlace PlaceOnTrack(int16_t p) { return PlaceOnTrackInline(p, SectionStartsNow()); }
 
 void UpdatePadRing() {
   const int16_t T = TrackLength();
   const SpriteSlot& image = SpriteTable[PAD_IMAGE_SLOT];
   ImageAt images[PAD_SEGMENTS];
+  const SectionStarts starts = SectionStartsNow();
   for (int i = 1; i <= PAD_SEGMENTS; ++i) {
     PadSegment& segment = PadRing[i];
     segment.trackPos = static_cast<int16_t>(segment.trackPos + GameState.padDelta);
     if (segment.trackPos < 0) segment.trackPos = static_cast<int16_t>(segment.trackPos + T);
     while (segment.trackPos >= T) segment.trackPos = static_cast<int16_t>(segment.trackPos - T);
-    const TrackPlace place = PlaceOnTrackInline(segment.trackPos);
+    const TrackPlace place = PlaceOnTrackInline(segment.trackPos, starts);
     segment.screenX = static_cast<int16_t>(place.x + SEGMENT_ORIGIN_X);
     segment.screenY = static_cast<int16_t>(place.y + SEGMENT_ORIGIN_Y);
     segment.normalAngle = place.normalAngle;
