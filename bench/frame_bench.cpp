@@ -3,12 +3,21 @@
 // and the pixels of every sprite it draws.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "bench/level_one.h"
 
 namespace {
+
+// The quickest tenth of the repetitions: on a shared machine a slowed stretch shows in the
+// median of either benchmark before it shows here.
+double TenthPercentile(const std::vector<double>& times) {
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted[(sorted.size() - 1) / 10];
+}
 
 void BM_FrameOfLevelOne(benchmark::State& state) {
   StartLevelOne(BRAKKEL_RUN_DIR);
@@ -17,7 +26,7 @@ void BM_FrameOfLevelOne(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FrameOfLevelOne);
+BENCHMARK(BM_FrameOfLevelOne)->ComputeStatistics("p10", TenthPercentile);
 
 // What no frame can beat: two 76,800-byte page copies and each sprite's pixels, by memcpy.
 void BM_MemcpyOfAFrame(benchmark::State& state) {
@@ -39,7 +48,7 @@ void BM_MemcpyOfAFrame(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MemcpyOfAFrame);
+BENCHMARK(BM_MemcpyOfAFrame)->ComputeStatistics("p10", TenthPercentile);
 
 }  // namespace
 
