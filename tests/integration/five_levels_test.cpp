@@ -4,34 +4,24 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "game/game_state.h"
 #include "game/program_entry.h"
-#include "machine/host_keyboard.h"
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
 #include "machine/machine.h"
 #include "machine/ports.h"
+#include "tests/integration/space_tapping_host.h"
 #include "tests/support/brakkel_run.h"
 
 namespace {
 
-// Taps Space every 300 ms (it chooses Start Game, ends each message and only stops the pad in
-// play) and clears the field at every retrace of play, so each level ends on its next frame.
-class LevelSkippingHost : public HostLink {
+// Taps Space (it also stops the pad in play) and clears the field at every retrace of play,
+// so each level ends on its next frame.
+class LevelSkippingHost : public SpaceTappingHost {
  public:
-  void KeyboardPoll() override {
-    const int64_t ms = LogicalMs();
-    if (ms >= nextTap_) {
-      KeyboardPressKey(space_);
-      KeyboardReleaseKey(space_);
-      nextTap_ = ms + 300;
-    }
-    if (ms > 600000) throw std::runtime_error("the game did not end within ten minutes");
-  }
   void Retrace() override {
     if (GameState.levelNumber < 1) return;
     if (levelsSeen.empty() || levelsSeen.back() != GameState.levelNumber) {
@@ -41,10 +31,6 @@ class LevelSkippingHost : public HostLink {
       for (int16_t& cell : row) cell = 0;
   }
   std::vector<int> levelsSeen;
-
- private:
-  KeyId space_ = FindKeyByName("Space")->id;
-  int64_t nextTap_ = 1000;
 };
 
 TEST(WholeGame, FiveLevelsThenTheCreditLineAndExitCodeZero) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,10 @@
 #include "game/program_entry.h"
 #include "levels/level_data.h"
 #include "levels/level_set.h"
-#include "machine/host_keyboard.h"
 #include "machine/host_link.h"
 #include "machine/logical_clock.h"
 #include "machine/machine.h"
+#include "tests/integration/space_tapping_host.h"
 #include "tests/support/brakkel_run.h"
 #include "ui/text_lines.h"
 
@@ -48,22 +47,12 @@ struct LevelSeen {
   bool gridAsInTheSet;
 };
 
-// Taps Space every 300 ms (Start Game in the title menu, the end of every message), notes
-// each level at its first retrace (under its start message) and then clears its field, so
+// Taps Space, notes each level at its first retrace (under its start message) and then clears its field, so
 // each level ends on its first frame. At the first frame of level loseAt the last life goes
 // into the core instead.
-class SetPlayingHost : public HostLink {
+class SetPlayingHost : public SpaceTappingHost {
  public:
   SetPlayingHost(const LevelSet& set, int loseAt) : set_(set), loseAt_(loseAt) {}
-  void KeyboardPoll() override {
-    const int64_t ms = LogicalMs();
-    if (ms >= nextTap_) {
-      KeyboardPressKey(space_);
-      KeyboardReleaseKey(space_);
-      nextTap_ = ms + 300;
-    }
-    if (ms > 600000) throw std::runtime_error("the game did not end within ten minutes");
-  }
   void Retrace() override {
     const int level = GameState.levelNumber;
     if (level < 1) return;
@@ -91,8 +80,6 @@ class SetPlayingHost : public HostLink {
  private:
   const LevelSet& set_;
   int loseAt_;
-  KeyId space_ = FindKeyByName("Space")->id;
-  int64_t nextTap_ = 1000;
 };
 
 struct Played {
