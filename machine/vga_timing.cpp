@@ -10,8 +10,8 @@ constexpr uint64_t PICOSECONDS_PER_SECOND = 1'000'000'000'000;
 constexpr uint64_t COMMON_25_MHZ = std::gcd(DOT_CLOCK_25_MHZ, PICOSECONDS_PER_SECOND);
 constexpr uint64_t COMMON_28_MHZ = std::gcd(DOT_CLOCK_28_MHZ, PICOSECONDS_PER_SECOND);
 
-// a x b / c rounded down or up, exact; in 64 bits where a x b fits, which is every time the
-// game reaches (a 128-bit division is a library call).
+// a x b / c rounded down or up, exact; in 64 bits while a x b fits (in mode 4 for the first
+// five hours of the clock), since a 128-bit division is a library call.
 uint64_t MulDiv(uint64_t a, uint64_t b, uint64_t c, bool roundUp) {
   uint64_t product;
   if (!__builtin_mul_overflow(a, b, &product)) {
