@@ -51,7 +51,7 @@ constexpr const char* HELP_TEXT =
     "  Start            Esc\n"
     "  L, R shoulders   F11, F12\n";
 
-enum class Value { None, Text, Scale, Level };
+enum class Value { None, Text, Count };
 
 struct OptionSpec {
   const char* name;
@@ -59,18 +59,23 @@ struct OptionSpec {
   const char* valueName;
   std::string HostOptions::*text;  // where a Text value goes
   bool HostOptions::*flag;         // what an option without a value sets
+  int HostOptions::*count = nullptr;  // where a Count value goes, from 1 to `most`
+  int most = 0;
+  const char* countIs = "";  // what a Count value is, for its refusal
 };
 
 constexpr OptionSpec Options[] = {
     {"--data", Value::Text, "DIR", &HostOptions::dataDir, nullptr},
-    {"--scale", Value::Scale, "N", nullptr, nullptr},
+    {"--scale", Value::Count, "N", nullptr, nullptr, &HostOptions::scale, MAX_SCALE,
+     "a whole number"},
     {"--fullscreen", Value::None, "", nullptr, &HostOptions::fullscreen},
     {"--headless", Value::None, "", nullptr, &HostOptions::headless},
     {"--script", Value::Text, "FILE", &HostOptions::scriptPath, nullptr},
     {"--record", Value::Text, "FILE", &HostOptions::recordPath, nullptr},
     {"--trace", Value::Text, "FILE", &HostOptions::tracePath, nullptr},
     {"--levels", Value::Text, "FILE", &HostOptions::levelsPath, nullptr},
-    {"--level", Value::Level, "N", nullptr, nullptr},
+    {"--level", Value::Count, "N", nullptr, nullptr, &HostOptions::startLevel, MAX_LEVEL,
+     "a level number"},
     {"--help", Value::None, "", nullptr, nullptr},
     {"--version", Value::None, "", nullptr, nullptr},
 };
@@ -132,20 +137,11 @@ HostOptions ParseHostOptions(int argc, char** argv, bool& exitNow, int& exitCode
       return options;
     }
     const char* value = argv[++i];
-    if (option->value == Value::Level) {
-      if (!ParseCount(value, MAX_LEVEL, options.startLevel)) {
+    if (option->value == Value::Count) {
+      if (!ParseCount(value, option->most, options.*(option->count))) {
         Refuse(exitNow, exitCode,
-               std::string("option --level needs a level number from 1 to ") +
-                   std::to_string(MAX_LEVEL) + ", not '" + value + "'");
-        return options;
-      }
-      continue;
-    }
-    if (option->value == Value::Scale) {
-      if (!ParseCount(value, MAX_SCALE, options.scale)) {
-        Refuse(exitNow, exitCode,
-               std::string("option --scale needs a whole number from 1 to ") +
-                   std::to_string(MAX_SCALE) + ", not '" + value + "'");
+               std::string("option ") + argument + " needs " + option->countIs + " from 1 to " +
+                   std::to_string(option->most) + ", not '" + value + "'");
         return options;
       }
       continue;

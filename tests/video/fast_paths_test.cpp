@@ -110,16 +110,23 @@ struct BlitRegisterCase {
 };
 
 class BlitWriters : public FreshMachine,
-                    public ::testing::WithParamInterface<BlitRegisterCase> {};
+                    public ::testing::WithParamInterface<BlitRegisterCase> {
+ protected:
+  // Mode 4 drawing on the background page, under the case's registers, over noise.
+  void SetUpRegisters(const BlitRegisterCase& c) {
+    ASSERT_EQ(OpenMode(4), -1);
+    SetDrawPage(BackgroundPage);
+    if (c.chained) outw(PORT_SEQUENCER_INDEX, 0x0E04);
+    outw(PORT_GRAPHICS_INDEX, static_cast<uint16_t>(c.bitMask << 8 | 0x08));
+    FillPlanesWithNoise();
+    ReadVideoMemory(1234);  // latches that differ from every target byte
+  }
+};
 
 TEST_P(BlitWriters, EqualFourPlanePassesOfByteWrites) {
   const BlitRegisterCase c = GetParam();
-  ASSERT_EQ(OpenMode(4), -1);
-  SetDrawPage(BackgroundPage);
-  if (c.chained) outw(PORT_SEQUENCER_INDEX, 0x0E04);
-  outw(PORT_GRAPHICS_INDEX, static_cast<uint16_t>(c.bitMask << 8 | 0x08));
-  FillPlanesWithNoise();
-  ReadVideoMemory(1234);  // latches that differ from every target byte
+  SetUpRegisters(c);
+  if (HasFatalFailure()) return;
   const int width = c.width, height = 5;
   std::vector<uint8_t> image(width * height);
   for (int i = 0; i < width * height; ++i) image[i] = i % 3 == 0 ? 0 : static_cast<uint8_t>(i * 7);
@@ -163,12 +170,8 @@ TEST_P(BlitWriters, EqualFourPlanePassesOfByteWrites) {
 // block has, and comes again after one that has.
 TEST_P(BlitWriters, EachEqualsTheTransparentBlitsInTurn) {
   const BlitRegisterCase c = GetParam();
-  ASSERT_EQ(OpenMode(4), -1);
-  SetDrawPage(BackgroundPage);
-  if (c.chained) outw(PORT_SEQUENCER_INDEX, 0x0E04);
-  outw(PORT_GRAPHICS_INDEX, static_cast<uint16_t>(c.bitMask << 8 | 0x08));
-  FillPlanesWithNoise();
-  ReadVideoMemory(1234);
+  SetUpRegisters(c);
+  if (HasFatalFailure()) return;
   const int width = c.width, height = 5;
   std::vector<std::vector<uint8_t>> images(3, std::vector<uint8_t>(width * height));
   for (int k = 0; k < 3; ++k) {
